@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: C++ tests under a virtual display, the web
+# application's tests, and a bounded fuzzing run.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/build.sh"
+
+cd "$here/build"
+xvfb-run -a -s "-screen 0 2560x1600x24" \
+  dbus-run-session -- ctest --output-on-failure -j "$(nproc)" --timeout 300
+
+if [ -f "$here/ui/package.json" ]; then
+  (cd "$here/ui" && npm test)
+fi
+
+if [ -x "$here/scripts/fuzz.sh" ]; then
+  bash "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"
+fi
