@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli libzip-dev
   nlohmann-json3-dev libyaml-cpp-dev libfmt-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick minisign dbus-x11 at-spi2-core
+  xvfb xauth xdotool x11-utils imagemagick minisign dbus-x11 at-spi2-core xdg-utils libglib2.0-bin
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
