@@ -1,0 +1,109 @@
+#pragma once
+// The application configuration compiled into a program, and its JSON reader.
+
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <framework/error.hpp>
+
+namespace framework {
+
+// A window the framework creates by itself while it builds the application.
+struct WindowConfig {
+    std::string label;
+    std::string url;  // "./page.html" for the asset set, or an absolute address
+    double width = 800;
+    double height = 600;
+    bool center = false;
+    bool decorations = true;
+    bool resizable = true;
+    bool skip_taskbar = false;
+    bool always_on_top = false;
+    bool visible = true;
+    bool focus = true;
+    std::optional<std::string> title;
+};
+
+// A named program that pages may run through the shell group.
+struct ShellCommand {
+    std::string name;
+    std::string program;
+    std::vector<std::string> args;
+};
+
+struct Scopes {
+    std::optional<std::string> shell_open;  // pattern an opened address must match from its start
+    std::vector<ShellCommand> shell_commands;
+    std::vector<std::string> http_allowed;  // base addresses; requests at or below them pass
+};
+
+// Pages of a remote host (any scheme) that may use the script interface in the named windows.
+struct RemoteAccess {
+    std::string host;
+    std::vector<std::string> windows;
+};
+
+struct Security {
+    std::string scheme = "app";    // the asset set is served as <scheme>://<host>/<key>
+    std::string host = "localhost";
+    bool secure_scheme = false;    // false: pages may reach plain-HTTP services
+    std::optional<std::string> csp;
+    bool global_script_interface = true;
+    std::vector<RemoteAccess> remote_access;
+};
+
+struct TrayConfig {
+    std::string icon_path;
+    bool icon_as_template = false;
+    bool menu_on_left_click = true;
+};
+
+struct UpdaterConfig {
+    bool active = false;
+    bool dialog = true;
+    std::string install_mode = "passive";
+    std::vector<std::string> endpoints;
+    std::string public_key;  // base64 of the whole minisign public key file
+};
+
+struct WindowsPackaging {
+    std::optional<std::string> certificate_thumbprint;
+    std::string digest_algorithm = "sha256";
+    std::optional<std::string> timestamp_url;
+    std::string installer_language = "en-US";
+};
+
+struct InstallerMetadata {
+    std::string short_description;
+    std::string long_description;
+    std::string category;
+    std::vector<std::string> icons;
+    WindowsPackaging windows;
+};
+
+// group -> granted operations; "*" grants every operation of the group.
+using Grants = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+struct AppConfig {
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+    std::vector<WindowConfig> windows;
+    Grants grants;
+    Scopes scopes;
+    Security security;
+    std::optional<TrayConfig> tray;
+    UpdaterConfig updater;
+    InstallerMetadata installer;
+};
+
+std::expected<AppConfig, Error> parse_config(std::string_view json_text);
+
+// True when the configuration grants op of group to pages.
+bool is_granted(const AppConfig& config, std::string_view group, std::string_view op);
+
+}  // namespace framework

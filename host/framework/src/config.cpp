@@ -1,0 +1,183 @@
+#include <framework/config.hpp>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+namespace framework {
+namespace {
+
+using nlohmann::json;
+
+// Reads key into out when present; a wrong type throws json's own type error.
+template <typename T>
+void read(const json& j, const char* key, T& out) {
+    if (auto it = j.find(key); it != j.end() && !it->is_null()) {
+        out = it->get<T>();
+    }
+}
+
+template <typename T>
+void read(const json& j, const char* key, std::optional<T>& out) {
+    if (auto it = j.find(key); it != j.end() && !it->is_null()) {
+        out = it->get<T>();
+    }
+}
+
+std::string required_text(const json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+        throw std::invalid_argument(fmt::format("configuration lacks the text \"{}\"", key));
+    }
+    return it->get<std::string>();
+}
+
+// "https://host:8080/path" -> "host"; a bare host stays as it is.
+std::string host_of(std::string_view address) {
+    if (auto scheme_end = address.find("://"); scheme_end != std::string_view::npos) {
+        address.remove_prefix(scheme_end + 3);
+    }
+    address = address.substr(0, address.find_first_of("/?#"));
+    if (auto at = address.rfind('@'); at != std::string_view::npos) {
+        address.remove_prefix(at + 1);
+    }
+    if (!address.starts_with('[')) {
+        address = address.substr(0, address.find(':'));
+    }
+    return std::string(address);
+}
+
+WindowConfig read_window(const json& j) {
+    WindowConfig w;
+    w.label = required_text(j, "label");
+    read(j, "url", w.url);
+    read(j, "width", w.width);
+    read(j, "height", w.height);
+    read(j, "center", w.center);
+    read(j, "decorations", w.decorations);
+    read(j, "resizable", w.resizable);
+    read(j, "skipTaskbar", w.skip_taskbar);
+    read(j, "alwaysOnTop", w.always_on_top);
+    read(j, "visible", w.visible);
+    read(j, "focus", w.focus);
+    read(j, "title", w.title);
+    return w;
+}
+
+Scopes read_scopes(const json& j) {
+    Scopes s;
+    read(j, "shellOpen", s.shell_open);
+    if (auto it = j.find("shellCommands"); it != j.end()) {
+        for (const auto& c : *it) {
+            ShellCommand cmd{required_text(c, "name"), {}, {}};
+            cmd.program = cmd.name;
+            read(c, "program", cmd.program);
+            read(c, "args", cmd.args);
+            s.shell_commands.push_back(std::move(cmd));
+        }
+    }
+    read(j, "http", s.http_allowed);
+    return s;
+}
+
+Security read_security(const json& j) {
+    Security s;
+    read(j, "scheme", s.scheme);
+    read(j, "host", s.host);
+    read(j, "secureScheme", s.secure_scheme);
+    read(j, "csp", s.csp);
+    read(j, "globalScriptInterface", s.global_script_interface);
+    if (auto it = j.find("remoteAccess"); it != j.end()) {
+        for (const auto& r : *it) {
+            RemoteAccess access{host_of(required_text(r, "url")), {}};
+            read(r, "windows", access.windows);
+            s.remote_access.push_back(std::move(access));
+        }
+    }
+    return s;
+}
+
+TrayConfig read_tray(const json& j) {
+    TrayConfig t;
+    t.icon_path = required_text(j, "iconPath");
+    read(j, "iconAsTemplate", t.icon_as_template);
+    read(j, "menuOnLeftClick", t.menu_on_left_click);
+    return t;
+}
+
+UpdaterConfig read_updater(const json& j) {
+    UpdaterConfig u;
+    read(j, "active", u.active);
+    read(j, "dialog", u.dialog);
+    read(j, "installMode", u.install_mode);
+    read(j, "endpoints", u.endpoints);
+    read(j, "pubkey", u.public_key);
+    return u;
+}
+
+InstallerMetadata read_installer(const json& j) {
+    InstallerMetadata m;
+    read(j, "shortDescription", m.short_description);
+    read(j, "longDescription", m.long_description);
+    read(j, "category", m.category);
+    read(j, "icons", m.icons);
+    if (auto it = j.find("windows"); it != j.end()) {
+        read(*it, "certificateThumbprint", m.windows.certificate_thumbprint);
+        read(*it, "digestAlgorithm", m.windows.digest_algorithm);
+        read(*it, "timestampUrl", m.windows.timestamp_url);
+        read(*it, "installerLanguage", m.windows.installer_language);
+    }
+    return m;
+}
+
+AppConfig read_config(const json& j) {
+    if (!j.is_object()) {
+        throw std::invalid_argument("configuration is not a JSON object");
+    }
+    AppConfig c;
+    c.product_name = required_text(j, "productName");
+    c.version = required_text(j, "version");
+    c.identifier = required_text(j, "identifier");
+    if (auto it = j.find("windows"); it != j.end()) {
+        for (const auto& w : *it) {
+            c.windows.push_back(read_window(w));
+        }
+    }
+    read(j, "grants", c.grants);
+    if (auto it = j.find("scopes"); it != j.end()) {
+        c.scopes = read_scopes(*it);
+    }
+    if (auto it = j.find("security"); it != j.end()) {
+        c.security = read_security(*it);
+    }
+    if (auto it = j.find("tray"); it != j.end() && !it->is_null()) {
+        c.tray = read_tray(*it);
+    }
+    if (auto it = j.find("updater"); it != j.end()) {
+        c.updater = read_updater(*it);
+    }
+    if (auto it = j.find("installer"); it != j.end()) {
+        c.installer = read_installer(*it);
+    }
+    return c;
+}
+
+}  // namespace
+
+std::expected<AppConfig, Error> parse_config(std::string_view json_text) {
+    try {
+        return read_config(json::parse(json_text));
+    } catch (const std::exception& e) {
+        return std::unexpected(Error{fmt::format("invalid application configuration: {}", e.what())});
+    }
+}
+
+bool is_granted(const AppConfig& config, std::string_view group, std::string_view op) {
+    auto it = config.grants.find(group);
+    if (it == config.grants.end()) {
+        return false;
+    }
+    return std::ranges::any_of(it->second, [&](const std::string& g) { return g == "*" || g == op; });
+}
+
+}  // namespace framework
