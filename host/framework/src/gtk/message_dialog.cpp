@@ -1,0 +1,151 @@
+#include "gtk/message_dialog.hpp"
+
+#include "gtk/main_thread.hpp"
+#include "gtk/native.hpp"
+
+#include <framework/failure.hpp>
+
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace framework::gtk {
+
+namespace {
+
+struct Pending {
+    std::function<void(bool)> on_answer;
+
+    void answer(bool value) {
+        if (!on_answer) return;
+        auto fn = std::move(on_answer);
+        on_answer = nullptr;
+        fn(value);
+    }
+};
+
+void on_response(GtkDialog* dialog, gint response, gpointer data) {
+    static_cast<Pending*>(data)->answer(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void on_destroy(GtkWidget*, gpointer data) { static_cast<Pending*>(data)->answer(false); }
+
+void drop_pending(gpointer data, GClosure*) { delete static_cast<Pending*>(data); }
+
+GtkMessageType message_type(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::warning: return GTK_MESSAGE_WARNING;
+        case DialogKind::error: return GTK_MESSAGE_ERROR;
+        case DialogKind::info: break;
+    }
+    return GTK_MESSAGE_INFO;
+}
+
+void add_buttons(GtkDialog* dialog, const DialogSpec& spec) {
+    // GTK's own stock captions unless the caller names its own.
+    const bool yes_no = spec.buttons == Buttons::yes_no;
+    const char* accept = yes_no ? "_Yes" : "_OK";
+    const char* decline = yes_no ? "_No" : "_Cancel";
+    const auto caption = [](const std::optional<std::string>& label, const char* stock) {
+        return label ? label->c_str() : g_dgettext("gtk30", stock);
+    };
+    if (spec.buttons != Buttons::ok)
+        gtk_dialog_add_button(dialog, caption(spec.cancel_label, decline), yes_no ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(dialog, caption(spec.ok_label, accept), yes_no ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
+}
+
+bool wait_on_main(const DialogSpec& spec, const std::optional<Window>& owner) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    auto future = answer->get_future();
+    const bool posted = post_to_main([spec = DialogSpec(spec), owner, answer]() mutable {
+        if (owner) spec.owner = native_window(*owner);
+        present_message_dialog(spec, [answer](bool value) { answer->set_value(value); });
+    });
+    if (!posted) return false;
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        return false;  // the loop dropped the request unserved
+    }
+}
+
+bool answer_on_main_thread(const DialogSpec& spec, const std::optional<Window>& owner) {
+    DialogSpec shown = spec;
+    if (owner) shown.owner = native_window(*owner);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    bool result = false;
+    present_message_dialog(shown, [&](bool value) {
+        result = value;
+        g_main_loop_quit(loop);
+    });
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    return result;
+}
+
+DialogSpec spec_of(const Question& question) {
+    return DialogSpec{question.title, question.text, DialogKind::info, question.buttons, {}, {}, nullptr};
+}
+
+}  // namespace
+
+void attach_to_owner(GtkWindow* dialog, GtkWindow* owner) {
+    // A window group of its own keeps the modal grab to the owner and its dialogs.
+    if (!owner) {
+        GtkWindowGroup* group = gtk_window_group_new();
+        gtk_window_group_add_window(group, dialog);
+        g_object_unref(group);
+        gtk_window_set_position(dialog, GTK_WIN_POS_CENTER);
+        return;
+    }
+    if (!gtk_window_has_group(owner)) {
+        GtkWindowGroup* group = gtk_window_group_new();
+        gtk_window_group_add_window(group, owner);
+        g_object_unref(group);
+    }
+    gtk_window_group_add_window(gtk_window_get_group(owner), dialog);
+    gtk_window_set_transient_for(dialog, owner);
+    gtk_window_set_destroy_with_parent(dialog, TRUE);
+    gtk_window_set_position(dialog, GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk_window_set_modal(dialog, TRUE);
+}
+
+void present_message_dialog(const DialogSpec& spec, std::function<void(bool)> on_answer) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), message_type(spec.kind), GTK_BUTTONS_NONE,
+                                               "%s", spec.text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
+    add_buttons(GTK_DIALOG(dialog), spec);
+    attach_to_owner(GTK_WINDOW(dialog), spec.owner);
+
+    auto* pending = new Pending{std::move(on_answer)};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+    g_signal_connect_data(dialog, "destroy", G_CALLBACK(on_destroy), pending, drop_pending, GConnectFlags(0));
+    gtk_widget_show_all(dialog);
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+}  // namespace framework::gtk
+
+namespace framework {
+
+void show_message(Question question) {
+    std::thread([question = std::move(question)] {
+        gtk::wait_on_main(gtk::spec_of(question), question.owner);
+    }).detach();
+}
+
+void ask(Question question, std::function<void(bool answer)> body) {
+    std::thread([question = std::move(question), body = std::move(body)] {
+        const bool answer = gtk::wait_on_main(gtk::spec_of(question), question.owner);
+        run_guarded([&] { body(answer); });
+    }).detach();
+}
+
+bool ask_blocking(Question question) {
+    const auto spec = gtk::spec_of(question);
+    if (gtk::is_main_thread()) return gtk::answer_on_main_thread(spec, question.owner);
+    return gtk::wait_on_main(spec, question.owner);
+}
+
+}  // namespace framework

@@ -1,0 +1,106 @@
+#include "gtk/tray_icon.hpp"
+
+namespace framework::gtk {
+
+namespace {
+
+// GtkStatusIcon is deprecated, yet it is the only tray icon of GTK 3 that reports clicks.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+GdkPixbuf* decode_png(std::span<const unsigned char> png) {
+    if (png.empty()) return nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) return nullptr;
+    GdkPixbuf* pixbuf = nullptr;
+    const bool written = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) != FALSE;
+    if (gdk_pixbuf_loader_close(loader, nullptr) && written) {
+        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (pixbuf) g_object_ref(pixbuf);
+    }
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+void on_menu_item(GtkMenuItem*, gpointer data) {
+    auto* icon = static_cast<TrayIcon*>(g_object_get_data(G_OBJECT(data), "framework-tray"));
+    const auto* id = static_cast<const std::string*>(g_object_get_data(G_OBJECT(data), "framework-tray-id"));
+    if (icon && id && icon->on_event) icon->on_event(TrayMenuClick{*id});
+}
+
+gboolean on_button_press(GtkStatusIcon* status_icon, GdkEventButton* event, gpointer data) {
+    auto* icon = static_cast<TrayIcon*>(data);
+    TrayClick click;
+    if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) click.kind = TrayClick::Kind::double_;
+    else if (event->type != GDK_BUTTON_PRESS) return TRUE;
+    else if (event->button == GDK_BUTTON_PRIMARY) click.kind = TrayClick::Kind::left;
+    else if (event->button == GDK_BUTTON_SECONDARY) click.kind = TrayClick::Kind::right;
+    else return FALSE;
+    click.x = event->x_root;
+    click.y = event->y_root;
+    GdkRectangle area{};
+    if (gtk_status_icon_get_geometry(status_icon, nullptr, &area, nullptr)) {
+        click.width = area.width;
+        click.height = area.height;
+    }
+    if (icon->on_event) icon->on_event(click);
+    const bool opens_menu = click.kind == TrayClick::Kind::right ||
+                            (click.kind == TrayClick::Kind::left && icon->menu_on_left_click);
+    if (opens_menu) gtk_menu_popup_at_pointer(GTK_MENU(icon->menu), reinterpret_cast<GdkEvent*>(event));
+    return TRUE;
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+}  // namespace
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+TrayIcon::~TrayIcon() {
+    if (status_icon) {
+        g_signal_handlers_disconnect_by_data(status_icon, this);
+        gtk_status_icon_set_visible(status_icon, FALSE);
+        g_object_unref(status_icon);
+    }
+    if (menu) {
+        gtk_widget_destroy(menu);
+        g_object_unref(menu);
+    }
+}
+
+std::unique_ptr<TrayIcon> create_tray_icon(std::span<const unsigned char> png, const TrayMenu& menu,
+                                           bool menu_on_left_click,
+                                           std::function<void(const TrayEvent&)> on_event) {
+    auto icon = std::make_unique<TrayIcon>();
+    icon->menu_on_left_click = menu_on_left_click;
+    icon->on_event = std::move(on_event);
+
+    icon->menu = gtk_menu_new();
+    g_object_ref_sink(icon->menu);
+    for (const auto& entry : menu.entries) {
+        GtkWidget* widget = nullptr;
+        if (const auto* item = std::get_if<TrayItem>(&entry)) {
+            widget = gtk_menu_item_new_with_label(item->title.c_str());
+            g_object_set_data(G_OBJECT(widget), "framework-tray", icon.get());
+            g_object_set_data(G_OBJECT(widget), "framework-tray-id", &icon->item_ids.emplace_back(item->id));
+            g_signal_connect(widget, "activate", G_CALLBACK(on_menu_item), widget);
+        } else {
+            widget = gtk_separator_menu_item_new();
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(icon->menu), widget);
+    }
+    gtk_widget_show_all(icon->menu);
+
+    if (GdkPixbuf* pixbuf = decode_png(png)) {
+        icon->status_icon = gtk_status_icon_new_from_pixbuf(pixbuf);
+        g_object_unref(pixbuf);
+    } else {
+        icon->status_icon = gtk_status_icon_new_from_icon_name("application-x-executable");
+    }
+    g_signal_connect(icon->status_icon, "button-press-event", G_CALLBACK(on_button_press), icon.get());
+    gtk_status_icon_set_visible(icon->status_icon, TRUE);
+    return icon;
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+}  // namespace framework::gtk

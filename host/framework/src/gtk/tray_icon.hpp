@@ -1,0 +1,35 @@
+#pragma once
+// The tray icon: an X11 tray icon that reports clicks, with the tray menu on a right click.
+
+#include <framework/tray.hpp>
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace framework::gtk {
+
+struct TrayIcon {
+    GtkStatusIcon* status_icon = nullptr;
+    GtkWidget* menu = nullptr;
+    bool menu_on_left_click = false;
+    std::function<void(const TrayEvent&)> on_event;
+    std::deque<std::string> item_ids;  // stable addresses: the menu's handlers point into it
+
+    TrayIcon() = default;
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+    ~TrayIcon();
+};
+
+// Main thread only. An image that does not decode leaves the icon with a generic one.
+// on_event runs on the main thread.
+std::unique_ptr<TrayIcon> create_tray_icon(std::span<const unsigned char> png, const TrayMenu& menu,
+                                           bool menu_on_left_click,
+                                           std::function<void(const TrayEvent&)> on_event);
+
+}  // namespace framework::gtk
