@@ -42,20 +42,24 @@ void report(std::optional<std::string_view> message, const std::source_location&
     std::exit(101);
 }
 
-void on_terminate() {
-    auto where = std::source_location::current();
-    if (auto e = std::current_exception()) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const Failure& f) {
-            report(f.message, f.where);
-        } catch (const std::exception& ex) {
-            report(std::string_view(ex.what()), where);
-        } catch (...) {
-            report(std::nullopt, where);
-        }
-    } else {
+// Reports the exception being handled; where stands in for exceptions that carry no location.
+void report_current(const std::source_location& where) {
+    try {
+        throw;
+    } catch (const Failure& f) {
+        report(f.message, f.where);
+    } catch (const std::exception& e) {
+        report(std::string_view(e.what()), where);
+    } catch (...) {
         report(std::nullopt, where);
+    }
+}
+
+void on_terminate() {
+    if (std::current_exception()) {
+        report_current(std::source_location::current());
+    } else {
+        report(std::nullopt, std::source_location::current());
     }
     std::fflush(nullptr);
     std::_Exit(101);
@@ -79,12 +83,8 @@ void run_guarded(std::function<void()> fn, std::source_location where) {
     try {
         fn();
         return;
-    } catch (const Failure& f) {
-        report(f.message, f.where);
-    } catch (const std::exception& e) {
-        report(std::string_view(e.what()), where);
     } catch (...) {
-        report(std::nullopt, where);
+        report_current(where);
     }
     if (gtk::is_main_thread()) {
         end_process();
