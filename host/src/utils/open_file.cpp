@@ -1,0 +1,166 @@
+#include "utils/open_file.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "logging/log.hpp"
+#include "utils/explorer_command.hpp"
+
+extern char** environ;
+
+namespace kelmo::utils {
+
+namespace {
+
+constexpr std::string_view target = "kelmo::utils";
+
+enum class Streams { inherited, silenced };
+
+struct FileActions {
+    posix_spawn_file_actions_t actions;
+    FileActions() { posix_spawn_file_actions_init(&actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+};
+
+struct Attributes {
+    posix_spawnattr_t attributes;
+    Attributes() {
+        posix_spawnattr_init(&attributes);
+        // The child starts with no signal blocked, whatever this thread blocks.
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    }
+    ~Attributes() { posix_spawnattr_destroy(&attributes); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+};
+
+// Started from an argv, never through a shell.
+std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, Streams streams) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    FileActions files;
+    if (streams == Streams::silenced) {
+        posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    Attributes attributes;
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &files.actions, &attributes.attributes, args.data(), environ);
+    if (rc != 0) {
+        return std::unexpected(std::generic_category().message(rc));
+    }
+    return pid;
+}
+
+std::expected<int, std::string> wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return std::unexpected(std::generic_category().message(errno));
+        }
+    }
+    return status;
+}
+
+// Nobody waits for the file manager, but its exit must still be collected.
+void collect_later(pid_t pid) {
+    std::thread([pid] { (void)wait_for(pid); }).detach();
+}
+
+std::string describe(pid_t pid, const std::vector<std::string>& argv) {
+    return fmt::format("Child {{ pid: {}, argv: {}, stdin: inherited, stdout: inherited, stderr: inherited }}",
+                       pid, argv);
+}
+
+std::string file_uri(const std::filesystem::path& path) {
+    std::string uri = "file://";
+    for (unsigned char c : path.string()) {
+        const bool plain = std::isalnum(c) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        uri += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+    }
+    return uri;
+}
+
+// The file manager's own "show this item" request; false when no file manager answers it.
+bool show_item_over_dbus(const std::filesystem::path& file) {
+    const std::vector<std::string> argv = {
+        "gdbus", "call", "--session", "--timeout", "5",
+        "--dest", "org.freedesktop.FileManager1",
+        "--object-path", "/org/freedesktop/FileManager1",
+        "--method", "org.freedesktop.FileManager1.ShowItems",
+        fmt::format("['{}']", file_uri(file)), "",
+    };
+    auto pid = spawn(argv, Streams::silenced);
+    if (!pid) {
+        return false;
+    }
+    auto status = wait_for(*pid);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        return false;
+    }
+    log::debug(target, "output={}", describe(*pid, argv));
+    log::debug(target, "output={}", describe(*pid, argv));
+    return true;
+}
+
+void open_folder(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    const std::vector<std::string> argv = {"xdg-open", folder.empty() ? "." : folder.string()};
+    auto pid = spawn(argv, Streams::inherited);
+    if (!pid) {
+        log::error(target, "Failed to execute process: {}", pid.error());
+        return;
+    }
+    log::debug(target, "output={}", describe(*pid, argv));
+    log::debug(target, "output={}", describe(*pid, argv));
+    collect_later(*pid);
+}
+
+}  // namespace
+
+void open_file(std::string_view path) {
+    log::info(target, "open_file: {}", to_windows_separators(path));
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(path), ec);
+    if (ec) {
+        file = std::filesystem::path(path);
+    }
+    if (!show_item_over_dbus(file)) {
+        open_folder(file);
+    }
+}
+
+std::expected<void, std::string> run_and_wait(const std::string& program, const std::string& argument) {
+    auto pid = spawn({program, argument}, Streams::inherited);
+    if (!pid) {
+        return std::unexpected(pid.error());
+    }
+    auto status = wait_for(*pid);
+    if (!status) {
+        return std::unexpected(status.error());
+    }
+    return {};
+}
+
+}  // namespace kelmo::utils
