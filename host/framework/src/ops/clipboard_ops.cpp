@@ -1,0 +1,33 @@
+#include "ops/op_args.hpp"
+#include "ops/page_groups.hpp"
+
+#include <gtk/gtk.h>
+
+namespace framework::ops {
+
+namespace {
+
+GtkClipboard* clipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+
+void on_text(GtkClipboard*, const gchar* text, gpointer data) {
+    auto* responder = static_cast<Responder*>(data);
+    responder->resolve(text ? nlohmann::json(text) : nlohmann::json(nullptr));
+    delete responder;
+}
+
+}  // namespace
+
+void register_clipboard_ops(OpTable& table) {
+    table.add("clipboard", "write_text", [](Call call) {
+        auto text = required_arg<std::string>(call.args, "text");
+        if (!text) return call.responder.reject(text.error());
+        gtk_clipboard_set_text(clipboard(), text->c_str(), static_cast<gint>(text->size()));
+        gtk_clipboard_store(clipboard());
+        call.responder.resolve(nullptr);
+    });
+    table.add("clipboard", "read_text", [](Call call) {
+        gtk_clipboard_request_text(clipboard(), on_text, new Responder(std::move(call.responder)));
+    });
+}
+
+}  // namespace framework::ops

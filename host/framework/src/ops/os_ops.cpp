@@ -1,0 +1,44 @@
+#include "ops/page_groups.hpp"
+
+#include <framework/paths.hpp>
+
+#include <glib.h>
+#include <sys/utsname.h>
+
+#include <string>
+
+namespace framework::ops {
+
+namespace {
+
+utsname system_name() {
+    utsname name{};
+    uname(&name);
+    return name;
+}
+
+// "zh_CN.UTF-8" becomes "zh-CN"; the C locale names no language.
+nlohmann::json locale_tag() {
+    const char* const* names = g_get_language_names();
+    if (!names || !names[0]) return nullptr;
+    std::string tag = names[0];
+    if (tag == "C" || tag == "POSIX") return nullptr;
+    tag = tag.substr(0, tag.find_first_of(".@"));
+    for (auto& c : tag)
+        if (c == '_') c = '-';
+    return tag;
+}
+
+}  // namespace
+
+void register_os_ops(OpTable& table) {
+    table.add("os", "platform", [](Call call) { call.responder.resolve("linux"); });
+    table.add("os", "type", [](Call call) { call.responder.resolve("Linux"); });
+    table.add("os", "version", [](Call call) { call.responder.resolve(system_name().release); });
+    table.add("os", "arch", [](Call call) { call.responder.resolve(system_name().machine); });
+    table.add("os", "tempdir", [](Call call) { call.responder.resolve(temp_dir().string()); });
+    table.add("os", "hostname", [](Call call) { call.responder.resolve(g_get_host_name()); });
+    table.add("os", "locale", [](Call call) { call.responder.resolve(locale_tag()); });
+}
+
+}  // namespace framework::ops
