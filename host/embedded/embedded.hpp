@@ -1,10 +1,24 @@
 #pragma once
-// What is compiled into the program: the application configuration's JSON text.
+// What is compiled into the program: the application configuration's JSON text, the web
+// application's asset set and the images of the windows and the tray.
 
+#include <span>
 #include <string_view>
+
+#include <framework/assets.hpp>
 
 namespace kelmo::embedded {
 
 std::string_view config_text();
+
+// Every file of the web application, keyed by "/" and its path, sorted by key; each value is one
+// Brotli stream. The entries point into the program's read-only data.
+std::span<const framework::AssetEntry> assets();
+
+// 32 x 32 RGBA PNG: the icon of every window.
+std::span<const unsigned char> window_icon_png();
+
+// 512 x 512 RGBA PNG: the tray image.
+std::span<const unsigned char> tray_icon_png();
 
 }  // namespace kelmo::embedded
