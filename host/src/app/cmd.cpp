@@ -1,0 +1,113 @@
+#include "app/cmd.hpp"
+
+#include <filesystem>
+#include <system_error>
+#include <variant>
+
+#include <framework/dialog.hpp>
+#include <framework/tasks.hpp>
+
+#include "app/command_args.hpp"
+#include "conf/app_conf.hpp"
+#include "conf/settings_file.hpp"
+#include "logging/log.hpp"
+#include "utils/open_file.hpp"
+
+namespace kelmo::app::cmd {
+
+namespace {
+
+constexpr std::string_view target = "kelmo::app::cmd";
+
+template <typename... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+std::string option_text(std::optional<bool> value) {
+    if (!value) {
+        return "None";
+    }
+    return *value ? "Some(true)" : "Some(false)";
+}
+
+// The update check itself is started here once the updater is part of the host.
+void run_check_update(const framework::AppHandle&, bool silent, std::optional<bool> has_msg) {
+    log::info("kelmo::utils", "run_check_update: silent={} has_msg={}", silent, option_text(has_msg));
+}
+
+// Any failure to look at the path counts as nothing there; a folder counts as found.
+bool exists_at(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(path), ec);
+}
+
+bool ask_to_open_in_cad(const framework::Window& window) {
+    return framework::ask_blocking({
+        .title = "提示",
+        .text = "使用CAD软件打开此文件吗？",
+        .buttons = framework::Buttons::ok_cancel,
+        .owner = window,
+    });
+}
+
+}  // namespace
+
+void download_success(const framework::Window& window, const std::string& path) {
+    log::debug(target, "download_success path= {}", path);
+    if (!path.ends_with(".dxf")) {
+        log::debug(target, "The file is not a dxf file. file={}", path);
+        utils::open_file(path);
+        return;
+    }
+    log::debug(target, "The file is a dxf file. file={}", path);
+    const std::string cad_program = conf::read_app_conf().cad_program;
+    if (cad_program.empty() || !exists_at(cad_program) || !ask_to_open_in_cad(window)) {
+        utils::open_file(path);
+        return;
+    }
+    if (auto ran = utils::run_and_wait(cad_program, path); !ran) {
+        // The user still gets to the file, through the file manager.
+        log::error(target, "Failed to run the CAD program {}: {}", cad_program, ran.error());
+        utils::open_file(path);
+        return;
+    }
+    // The program writes to the host's own streams, so nothing was collected.
+    log::debug(target, "stdout: {}", "");
+}
+
+void invoke_handler(framework::Invoke invoke) {
+    auto command = parse_command(invoke.command, invoke.args);
+    if (!command) {
+        invoke.responder.reject(command.error());
+        return;
+    }
+    std::visit(Overloaded{
+                   [&](const InitProcess&) { invoke.responder.resolve(nullptr); },
+                   [&](const ReadAppConf&) {
+                       invoke.responder.resolve(conf::app_conf_to_value(conf::read_app_conf()));
+                   },
+                   [&](const UpdateAppConf& update) {
+                       conf::update_app_conf(update.data);
+                       invoke.responder.resolve(nullptr);
+                   },
+                   [&](const DownloadSuccess&) {
+                       framework::spawn([invoke] {
+                           auto path = take_download_path(invoke.args);
+                           if (!path) {
+                               invoke.responder.reject(path.error());
+                               return;
+                           }
+                           download_success(invoke.window, *path);
+                           invoke.responder.resolve(nullptr);
+                       });
+                   },
+                   [&](const RunCheckUpdate& check) {
+                       run_check_update(invoke.app, check.silent, check.has_msg);
+                       invoke.responder.resolve(nullptr);
+                   },
+               },
+               *command);
+}
+
+}  // namespace kelmo::app::cmd
