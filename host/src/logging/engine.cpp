@@ -1,0 +1,133 @@
+#include "logging/engine.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "logging/appender.hpp"
+
+namespace kelmo::logging {
+
+namespace {
+
+struct Output {
+    std::shared_ptr<Appender> appender;
+    std::vector<LevelFilter> thresholds;
+};
+
+struct Resolved {
+    LevelFilter level = LevelFilter::off;
+    std::vector<const Output*> outputs;
+};
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+std::size_t depth(std::string_view name) {
+    std::size_t n = 0;
+    for (auto at = name.find("::"); at != std::string_view::npos; at = name.find("::", at + 2)) {
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+struct Setup {
+    std::vector<Output> outputs;
+    Resolved root;
+    std::unordered_map<std::string, Resolved, NameHash, std::equal_to<>> loggers;
+
+    // The deepest configured logger on the target's "::" path, else the root.
+    const Resolved& find(std::string_view target) const {
+        if (loggers.empty()) {
+            return root;
+        }
+        while (true) {
+            if (const auto it = loggers.find(target); it != loggers.end()) {
+                return it->second;
+            }
+            const auto cut = target.rfind("::");
+            if (cut == std::string_view::npos) {
+                return root;
+            }
+            target = target.substr(0, cut);
+        }
+    }
+};
+
+BuiltSetup build_setup(const Config& config) {
+    BuiltSetup built;
+    auto setup = std::make_shared<Setup>();
+    std::vector<std::string> opened;
+    for (const auto& a : config.appenders) {
+        auto appender = make_appender(a);
+        if (!appender) {
+            built.problems.push_back(fmt::format("appender `{}` left out: {}", a.name, appender.error()));
+            continue;
+        }
+        setup->outputs.push_back({std::move(*appender), a.thresholds});
+        opened.push_back(a.name);
+    }
+    auto outputs_named = [&](const std::vector<std::string>& names, std::vector<const Output*>& out) {
+        for (const auto& name : names) {
+            const auto at = std::find(opened.begin(), opened.end(), name);
+            if (at != opened.end()) {
+                out.push_back(&setup->outputs[static_cast<std::size_t>(at - opened.begin())]);
+            }
+        }
+    };
+    setup->root.level = config.root.level;
+    outputs_named(config.root.appenders, setup->root.outputs);
+
+    // Parents before children, so that each logger inherits from a finished parent.
+    std::vector<const LoggerConfig*> order;
+    for (const auto& l : config.loggers) {
+        order.push_back(&l);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](auto* a, auto* b) { return depth(a->name) < depth(b->name); });
+    for (const auto* l : order) {
+        const auto cut = l->name.rfind("::");
+        const Resolved& parent =
+            cut == std::string::npos ? setup->root : setup->find(std::string_view(l->name).substr(0, cut));
+        Resolved r;
+        r.level = l->level.value_or(parent.level);
+        if (l->additive) {
+            r.outputs = parent.outputs;
+        }
+        outputs_named(l->appenders, r.outputs);
+        setup->loggers.insert_or_assign(l->name, std::move(r));
+    }
+    built.setup = std::move(setup);
+    return built;
+}
+
+Engine::Engine(std::shared_ptr<const Setup> setup) : setup_(std::move(setup)) {}
+
+void Engine::replace(std::shared_ptr<const Setup> setup) { setup_.store(std::move(setup)); }
+
+bool Engine::enabled(log::Level level, std::string_view target) const {
+    const auto setup = setup_.load();
+    return passes(level, setup->find(target).level);
+}
+
+void Engine::write(const log::Record& record) {
+    const auto setup = setup_.load();
+    const auto& logger = setup->find(record.target);
+    if (!passes(record.level, logger.level)) {
+        return;
+    }
+    for (const auto* output : logger.outputs) {
+        const bool accepted = std::all_of(output->thresholds.begin(), output->thresholds.end(),
+                                          [&](LevelFilter t) { return passes(record.level, t); });
+        if (accepted) {
+            output->appender->append(record);
+        }
+    }
+}
+
+}  // namespace kelmo::logging

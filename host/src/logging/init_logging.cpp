@@ -1,0 +1,88 @@
+#include "logging/init_logging.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "logging/config_template.hpp"
+#include "logging/quoted_path.hpp"
+#include "logging/start_logging.hpp"
+
+namespace kelmo::logging {
+
+namespace {
+
+void line(std::ostream& stream, const std::string& text) { stream << text << std::flush; }
+
+// Errno's text when the whole content could not be written.
+std::string write_all(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const auto n = ::write(fd, content.data(), content.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? std::strerror(errno) : std::strerror(ENOSPC);
+        }
+        content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+}  // namespace
+
+void init_logging_in(const std::filesystem::path& exe_folder, std::ostream& out, std::ostream& err) {
+    const auto relative = std::filesystem::path("config") / fmt::format("{}_log.yaml", package_name);
+    const auto path = exe_folder / relative;
+    const auto shown = quoted_path(path);
+    line(out, fmt::format("日志配置路径:{}\n", shown));
+
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        std::error_code ignored;  // a folder that cannot be made shows in the next step
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            line(err, fmt::format("无法创建日志配置文件 {}: {}\n", shown, std::strerror(errno)));
+            return;
+        }
+        const auto failure = write_all(fd, config_file_content(exe_folder.string()));
+        ::close(fd);
+        if (!failure.empty()) {
+            line(err, fmt::format("日志配置模板写入文件{}失败: {}\n", shown, failure));
+        } else {
+            line(out, fmt::format("成功创建日志配置文件,{}并写入默认模板\n", shown));
+        }
+    }
+
+    auto started = start_logging(path);
+    if (!started) {
+        line(err, fmt::format("日志系统初始化失败: {}\n", started.error()));
+        line(err, fmt::format("请检查配置文件: {}\n", shown));
+        return;
+    }
+    for (const auto& problem : *started) {
+        line(err, fmt::format("log: {}\n", problem));
+    }
+    line(out, "日志系统初始化成功\n");
+}
+
+void init_logging() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        line(std::cerr, fmt::format("日志系统初始化失败: cannot find the executable: {}\n", ec.message()));
+        return;
+    }
+    init_logging_in(exe.parent_path(), std::cout, std::cerr);
+}
+
+}  // namespace kelmo::logging

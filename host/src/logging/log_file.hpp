@@ -1,0 +1,34 @@
+#pragma once
+// An open log file: each line goes out in one write, straight to the system (nothing buffered).
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kelmo::logging {
+
+class LogFile {
+public:
+    // Creates missing folders; `append` false empties an existing file.
+    static std::expected<LogFile, std::string> open(const std::filesystem::path& path, bool append);
+
+    LogFile(LogFile&& other) noexcept;
+    LogFile& operator=(LogFile&& other) noexcept;
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+    ~LogFile();
+
+    bool write(std::string_view line);
+    // Bytes in the file: its size on disk when opened plus what was written since.
+    std::uint64_t size() const { return size_; }
+
+private:
+    LogFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace kelmo::logging

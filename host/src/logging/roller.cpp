@@ -1,0 +1,79 @@
+#include "logging/roller.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace kelmo::logging {
+
+namespace {
+
+std::filesystem::path archive(const FixedWindowRoller& r, std::uint32_t index) {
+    std::string name = r.pattern;
+    const auto number = std::to_string(index);
+    for (auto at = name.find("{}"); at != std::string::npos; at = name.find("{}", at + number.size())) {
+        name.replace(at, 2, number);
+    }
+    return name;
+}
+
+// A rename that also works across file systems.
+std::expected<void, std::string> move_file(const std::filesystem::path& from,
+                                           const std::filesystem::path& to) {
+    std::error_code ec;
+    if (to.has_parent_path()) {
+        std::filesystem::create_directories(to.parent_path(), ec);
+    }
+    std::filesystem::rename(from, to, ec);
+    if (ec == std::errc::cross_device_link) {
+        ec.clear();
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec) {
+            std::filesystem::remove(from, ec);
+        }
+    }
+    if (ec) {
+        return std::unexpected(
+            fmt::format("cannot move {} to {}: {}", from.string(), to.string(), ec.message()));
+    }
+    return {};
+}
+
+std::expected<void, std::string> delete_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec) {
+        return std::unexpected(fmt::format("cannot delete {}: {}", file.string(), ec.message()));
+    }
+    return {};
+}
+
+std::expected<void, std::string> roll_window(const FixedWindowRoller& r,
+                                             const std::filesystem::path& file) {
+    if (r.count == 0) {
+        return delete_file(file);
+    }
+    // Oldest first, so that each archive moves into a free place; the last one is overwritten.
+    for (auto i = r.base + r.count - 1; i > r.base; --i) {
+        const auto from = archive(r, i - 1);
+        std::error_code ec;
+        if (!std::filesystem::exists(from, ec)) {
+            continue;
+        }
+        if (auto moved = move_file(from, archive(r, i)); !moved) {
+            return moved;
+        }
+    }
+    return move_file(file, archive(r, r.base));
+}
+
+}  // namespace
+
+std::expected<void, std::string> roll(const Roller& roller, const std::filesystem::path& file) {
+    if (const auto* window = std::get_if<FixedWindowRoller>(&roller)) {
+        return roll_window(*window, file);
+    }
+    return delete_file(file);
+}
+
+}  // namespace kelmo::logging
