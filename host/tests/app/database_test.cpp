@@ -11,7 +11,7 @@
 
 #include <framework/failure.hpp>
 
-#include "log_capture.hpp"
+#include "conf/log_capture.hpp"
 
 namespace kelmo::app::database {
 namespace {
@@ -58,9 +58,18 @@ protected:
     std::optional<Connection> start() {
         return initialize_database([this] { return std::optional<fs::path>(folder); });
     }
-    std::vector<std::string> errors() const { return log->messages(kelmo::log::Level::error); }
+    std::vector<std::string> messages(kelmo::log::Level level) const {
+        std::vector<std::string> out;
+        for (const auto& line : log.lines()) {
+            if (line.level == level) {
+                out.push_back(line.message);
+            }
+        }
+        return out;
+    }
+    std::vector<std::string> errors() const { return messages(kelmo::log::Level::error); }
 
-    test::ScopedLogCapture log;
+    conf::testing::LogCapture log;
     fs::path root;
     fs::path folder;
 };
@@ -76,7 +85,7 @@ TEST_F(DatabaseTest, FirstStartCreatesVersionOneInWalWithTheExactSchemaText) {
               std::string("table:items:") + items_schema);
     EXPECT_EQ(shell(file(), "SELECT count(*) FROM items"), "0");
     EXPECT_THAT(errors(), IsEmpty());
-    EXPECT_THAT(log->messages(kelmo::log::Level::debug), ElementsAre("initialize_database kelmo.db"));
+    EXPECT_THAT(messages(kelmo::log::Level::debug), ElementsAre("initialize_database kelmo.db"));
 }
 
 TEST_F(DatabaseTest, ExistingVersionsAreUsedUnchanged) {

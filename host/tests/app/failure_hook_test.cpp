@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "log_capture.hpp"
+#include "conf/log_capture.hpp"
 
 namespace kelmo::app {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(FailureHook, WritesTwoLinesToStandardErrorAndTwoErrorRecords) {
-    test::ScopedLogCapture log;
+    conf::testing::LogCapture log;
     const auto where = std::source_location::current();
     const std::string location = fmt::format("错误位置: {}:{}:{}", where.file_name(), where.line(), where.column());
 
@@ -22,9 +22,9 @@ TEST(FailureHook, WritesTwoLinesToStandardErrorAndTwoErrorRecords) {
     const std::string err = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(err, "程序出错啦!: no window\n " + location + "\n未知错误\n " + location + "\n");
-    EXPECT_THAT(log->messages(log::Level::error),
+    EXPECT_THAT(log.messages(),
                 ElementsAre("程序出错啦!: no window", location, "未知错误", location));
-    for (const test::Line& line : log->lines()) {
+    for (const conf::testing::Line& line : log.lines()) {
         EXPECT_EQ(line.target, "kelmo");
     }
 }
