@@ -5,26 +5,16 @@
 #include <vector>
 
 #include "gtk/menu_bar.hpp"
+#include "gtk_driving.hpp"
 
 namespace framework::gtk {
 namespace {
 
-std::vector<GtkWidget*> children(GtkWidget* container) {
-    std::vector<GtkWidget*> out;
-    GList* list = gtk_container_get_children(GTK_CONTAINER(container));
-    for (GList* l = list; l; l = l->next) out.push_back(GTK_WIDGET(l->data));
-    g_list_free(list);
-    return out;
-}
+using namespace framework::testing_gtk;
 
 std::string label_of(GtkWidget* item) { return gtk_menu_item_get_label(GTK_MENU_ITEM(item)); }
 
 GtkWidget* submenu_of(GtkWidget* item) { return gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)); }
-
-void drain() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
 
 TEST(ParseAccelerator, ReadsModifiersAndKey) {
     struct Case {
@@ -137,20 +127,7 @@ TEST_F(MenuBarTest, ChoosingAnItemReportsItsId) {
 TEST_F(MenuBarTest, AcceleratorKeysOnTheWindowChooseTheItem) {
     gtk_widget_show_all(GTK_WIDGET(window_));
     drain();
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window_))));
-    event->key.keyval = GDK_KEY_P;
-    event->key.state = GDK_CONTROL_MASK | GDK_SHIFT_MASK;
-    event->key.time = GDK_CURRENT_TIME;
-    GdkKeymapKey* keys = nullptr;
-    gint n_keys = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_p, &keys, &n_keys)) {
-        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-        g_free(keys);
-    }
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    press_key(window_, GDK_KEY_P, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
     drain();
     EXPECT_EQ(chosen_, (std::vector<std::string>{"control"}));
 }

@@ -58,7 +58,9 @@ void add_buttons(GtkDialog* dialog, const DialogSpec& spec) {
 bool wait_on_main(const DialogSpec& spec, const std::optional<Window>& owner) {
     auto answer = std::make_shared<std::promise<bool>>();
     auto future = answer->get_future();
-    const bool posted = post_to_main([spec = DialogSpec(spec), owner, answer]() mutable {
+    // Queued, never run here: posting from a thread while the loop is between iterations
+    // could otherwise run the dialog on this thread.
+    const bool posted = defer_to_main([spec = DialogSpec(spec), owner, answer]() mutable {
         if (owner) spec.owner = native_window(*owner);
         present_message_dialog(spec, [answer](bool value) { answer->set_value(value); });
     });
