@@ -1,0 +1,113 @@
+#include "conf/settings_file.hpp"
+
+#include <mutex>
+
+#include "conf/app_conf_reader.hpp"
+#include "conf/app_conf_text.hpp"
+#include "conf/text_escape.hpp"
+#include "conf/utf8.hpp"
+#include "logging/log.hpp"
+#include "utils/file_helpers.hpp"
+#include "utils/settings_dir.hpp"
+
+namespace kelmo::conf {
+
+namespace {
+
+constexpr std::string_view target = "kelmo::conf";
+
+std::expected<std::string, utils::IoError> read_text(const std::filesystem::path& path) {
+    auto bytes = utils::read_file(path);
+    if (bytes && !is_valid_utf8(*bytes)) {
+        return std::unexpected(utils::invalid_data_error("stream did not contain valid UTF-8"));
+    }
+    return bytes;
+}
+
+// Creates the file and the folders above it when nothing is at the path.
+void create_if_missing(const std::filesystem::path& path,
+                       std::expected<void, utils::IoError> (*create)(const std::filesystem::path&)) {
+    if (!utils::path_exists(path) && create(path)) {
+        log::info(target, "conf_create");
+    }
+}
+
+bool write_text(const std::filesystem::path& path, const AppConf& conf) {
+    create_if_missing(path, utils::create_file_for_write);
+    const auto written = utils::replace_file(path, app_conf_to_text(conf));
+    if (!written) {
+        log::error(target, "conf_write: {}", utils::message_form(written.error()));
+    }
+    return written.has_value();
+}
+
+}  // namespace
+
+std::filesystem::path app_conf_path() {
+    return utils::app_config_dir_from_embedded_conf() / "kelmo.conf.json";
+}
+
+AppConf read_app_conf() {
+    const std::lock_guard lock(utils::file_operations_mutex());
+    const auto path = app_conf_path();
+    log::debug(target, "conf_path={}", path.string());
+    const auto text = read_text(path);
+    if (!text) {
+        log::error(target, "conf_str error: {}", utils::detailed_form(text.error()));
+        create_if_missing(path, utils::create_file);
+        log::error(target, "conf_read_error:{} {}", path.string(),
+                   utils::message_form(text.error()));
+        return default_app_conf();
+    }
+    auto conf = parse_app_conf(*text);
+    if (!conf) {
+        log::error(target, "error parsing AppConf: config file{}, {}", debug_quoted(path.string()),
+                   detailed_form(conf.error()));
+        auto defaults = default_app_conf();
+        write_app_conf(defaults);
+        return defaults;
+    }
+    log::info(target, "working with AppConf: {}", fmt_app_conf(*conf));
+    return std::move(*conf);
+}
+
+void write_app_conf(const AppConf& conf) {
+    const std::lock_guard lock(utils::file_operations_mutex());
+    const auto path = app_conf_path();
+    if (!write_text(path, conf)) {
+        write_text(path, default_app_conf());
+    }
+}
+
+AppConf amend_app_conf(const AppConf& stored, const nlohmann::json& patch) {
+    if (!patch.is_object()) {
+        log::error(target, "conf_amend_patch: expected a JSON object, got {}", patch.type_name());
+        return stored;
+    }
+    auto merged = app_conf_to_value(stored);
+    for (const auto& [key, value] : patch.items()) {
+        merged[key] = value;
+    }
+    std::string text;
+    try {
+        text = merged.dump();
+    } catch (const nlohmann::json::exception& e) {
+        log::error(target, "conf_amend_str: {}", e.what());
+        return stored;
+    }
+    auto amended = parse_app_conf(text);
+    if (!amended) {
+        log::error(target, "conf_amend_parse: {}", short_form(amended.error()));
+        return stored;
+    }
+    return std::move(*amended);
+}
+
+void update_app_conf(const nlohmann::json& data) {
+    log::debug("kelmo::conf::cmd", "{}",
+               data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const std::lock_guard lock(utils::file_operations_mutex());
+    write_app_conf(amend_app_conf(read_app_conf(), data));
+}
+
+}  // namespace kelmo::conf

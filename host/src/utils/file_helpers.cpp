@@ -1,0 +1,244 @@
+#include "utils/file_helpers.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace kelmo::utils {
+
+namespace {
+
+std::string_view kind_of(int code) {
+    switch (code) {
+        case ENOENT: return "NotFound";
+        case EACCES:
+        case EPERM: return "PermissionDenied";
+        case EEXIST: return "AlreadyExists";
+        case EISDIR: return "IsADirectory";
+        case ENOTDIR: return "NotADirectory";
+        case ENOTEMPTY: return "DirectoryNotEmpty";
+        case EROFS: return "ReadOnlyFilesystem";
+        case ENOSPC: return "StorageFull";
+        case EDQUOT: return "FilesystemQuotaExceeded";
+        case EFBIG: return "FileTooLarge";
+        case ELOOP: return "FilesystemLoop";
+        case ENAMETOOLONG: return "InvalidFilename";
+        case EINVAL: return "InvalidInput";
+        case EINTR: return "Interrupted";
+        case EAGAIN: return "WouldBlock";
+        case EBUSY: return "ResourceBusy";
+        case ETXTBSY: return "ExecutableFileBusy";
+        case EXDEV: return "CrossesDevices";
+        case EMLINK: return "TooManyLinks";
+        case ENOMEM: return "OutOfMemory";
+        case ENOSYS: return "Unsupported";
+        case ESTALE: return "StaleNetworkFileHandle";
+        case ETIMEDOUT: return "TimedOut";
+        default: return "Uncategorized";
+    }
+}
+
+// Closes the descriptor on every path out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the outcome; a close can reveal a failed write.
+    std::expected<void, IoError> close() {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) {
+            return std::unexpected(io_error_from_errno(errno));
+        }
+        return {};
+    }
+
+private:
+    int fd_;
+};
+
+std::unexpected<IoError> last_error() { return std::unexpected(io_error_from_errno(errno)); }
+
+std::expected<void, IoError> write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+// The mode of an existing file that an in-place write would accept; nothing when there is no
+// file yet. Opening for writing (without emptying) asks the system itself, so the answer
+// holds for root, immutable files and read-only mounts alike.
+std::expected<std::optional<mode_t>, IoError> writable_mode(const std::filesystem::path& path) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) {
+            return std::optional<mode_t>{};
+        }
+        return last_error();
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        return last_error();
+    }
+    return std::optional<mode_t>{st.st_mode & 07777};
+}
+
+// Makes a rename durable. Best effort: the new content is in place whether or not this works.
+void sync_folder(const std::filesystem::path& folder) {
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) {
+        ::fsync(fd.get());
+    }
+}
+
+}  // namespace
+
+IoError io_error_from_errno(int code) {
+    char buffer[256];
+    const char* text = ::strerror_r(code, buffer, sizeof buffer);
+    return IoError{code, std::string(kind_of(code)), text};
+}
+
+IoError invalid_data_error(std::string message) {
+    return IoError{std::nullopt, "InvalidData", std::move(message)};
+}
+
+std::string detailed_form(const IoError& error) {
+    std::string quoted;
+    for (const char c : error.message) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    if (error.os_code) {
+        return fmt::format("Os {{ code: {}, kind: {}, message: \"{}\" }}", *error.os_code,
+                           error.kind, quoted);
+    }
+    return fmt::format("Error {{ kind: {}, message: \"{}\" }}", error.kind, quoted);
+}
+
+std::string message_form(const IoError& error) {
+    if (error.os_code) {
+        return fmt::format("{} (os error {})", error.message, *error.os_code);
+    }
+    return error.message;
+}
+
+std::recursive_mutex& file_operations_mutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::expected<void, IoError> create_file(const std::filesystem::path& path) {
+    const std::lock_guard lock(file_operations_mutex());
+    const auto parent = path.parent_path();
+    if (!parent.empty() && !path_exists(parent)) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) {
+            return std::unexpected(io_error_from_errno(ec.value()));
+        }
+    }
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    if (fd.get() < 0) {
+        return last_error();
+    }
+    return fd.close();
+}
+
+std::expected<void, IoError> create_file_for_write(const std::filesystem::path& path) {
+    return create_file(path);
+}
+
+std::expected<std::string, IoError> read_file(const std::filesystem::path& path) {
+    const std::lock_guard lock(file_operations_mutex());
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        return last_error();
+    }
+    std::string text;
+    char buffer[8192];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        if (n == 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::expected<void, IoError> replace_file(const std::filesystem::path& path,
+                                          std::string_view text) {
+    const std::lock_guard lock(file_operations_mutex());
+    const auto mode = writable_mode(path);
+    if (!mode) {
+        return std::unexpected(mode.error());
+    }
+    static std::atomic<unsigned> counter{0};
+    const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    std::filesystem::path temp;
+    int raw = -1;
+    // a unique name per process and call, so writers in other processes never share one
+    for (int attempt = 0; raw < 0; ++attempt) {
+        temp = folder / fmt::format(".{}.{}.{}.tmp", path.filename().string(), ::getpid(),
+                                    counter.fetch_add(1));
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (raw < 0 && (errno != EEXIST || attempt == 100)) {
+            return last_error();
+        }
+    }
+    Descriptor fd(raw);
+    auto written = write_all(fd.get(), text);
+    if (written && *mode && ::fchmod(fd.get(), **mode) != 0) {
+        written = last_error();
+    }
+    if (written && ::fsync(fd.get()) != 0) {
+        written = last_error();
+    }
+    if (written) {
+        written = fd.close();
+    }
+    if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
+        written = last_error();
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        return written;
+    }
+    sync_folder(folder);
+    return {};
+}
+
+}  // namespace kelmo::utils
