@@ -1,0 +1,112 @@
+#pragma once
+// Runs the real program as a process on a virtual display, in a sandbox of its own: a
+// temporary HOME, XDG folders and program folder holding a hard copy of the binary.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelmo::process_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// One Xvfb for the whole test program, on a display number it picks itself.
+const std::string& display();
+
+struct Output {
+    int status = -1;  // exit status, or -1 when the program could not run
+    std::string out;
+};
+
+// Runs a helper program to its end and returns what it printed on standard output.
+Output capture(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
+
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    const fs::path& root() const { return root_; }
+    fs::path program() const { return root_ / "prog" / "kelmo"; }
+    fs::path settings_dir() const { return root_ / "config" / "com.draventhal.kelmo"; }
+    fs::path settings_file() const { return settings_dir() / "kelmo.conf.json"; }
+    fs::path database() const { return settings_dir() / "kelmo.db"; }
+    fs::path log_config() const { return root_ / "prog" / "config" / "kelmo_log.yaml"; }
+    fs::path log_file() const { return root_ / "prog" / "logs" / "kelmo.log"; }
+
+    // The environment the program starts with; tests may change or erase entries.
+    std::map<std::string, std::string> env;
+
+private:
+    fs::path root_;
+};
+
+struct XWindow {
+    std::string id;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    bool viewable = false;
+};
+
+class Program {
+public:
+    explicit Program(const Sandbox& sandbox);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::chrono::steady_clock::time_point started() const { return started_; }
+
+    // The exit status once the process has ended within the wait, else none.
+    std::optional<int> wait_exit(std::chrono::milliseconds wait);
+    void stop();
+
+    // The program's top-level windows on the display (found by its process id).
+    std::vector<XWindow> windows(bool only_viewable) const;
+    std::optional<XWindow> viewable_window(int width, int height) const;
+
+    std::string standard_error() const;
+
+private:
+    const Sandbox& sandbox_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+// Polls until the condition holds; false when the wait ran out.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds wait);
+
+std::string read_file(const fs::path& path);
+void write_file(const fs::path& path, const std::string& text);
+
+// SQLite's own shell.
+std::string sqlite(const fs::path& db, const std::string& sql);
+
+// The minimum size from WM_NORMAL_HINTS, as "W by H".
+std::string minimum_size(const XWindow& window);
+
+struct LogLine {
+    std::string level;
+    std::string target;
+    std::string message;
+};
+
+// The log file's lines, in order.
+std::vector<LogLine> log_lines(const fs::path& log_file);
+
+// The messages of one target and those below it ("kelmo" takes "kelmo::conf").
+std::vector<std::string> log_messages(const fs::path& log_file, std::string_view target);
+
+}  // namespace kelmo::process_test

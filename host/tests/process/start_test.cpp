@@ -1,0 +1,206 @@
+// The program as a process: its windows, files, log and exit status from the outside.
+
+#include <algorithm>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "harness.hpp"
+
+namespace kelmo::process_test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr int splash_width = 1200, splash_height = 820;
+constexpr int main_width = 1920, main_height = 1080;
+constexpr auto start_wait = 60s;
+
+const std::string items_schema = "CREATE TABLE items (\n        title TEXT NOT NULL\n      )";
+
+// The host's own loggers at debug; everything else as shipped.
+const std::string debug_log_config = R"(refresh_rate: 60 seconds
+appenders:
+  rollingfile:
+    kind: rolling_file
+    path: {root}/logs/kelmo.log
+    encoder:
+      pattern: "[{d(%Y-%m-%d %H:%M:%S%.3f)} {h({l}):<5.5} {M}] {m}{n}"
+    policy:
+      trigger:
+        kind: size
+        limit: 10mb
+      roller:
+        kind: fixed_window
+        pattern: "{root}/logs/kelmo-{}.log"
+        count: 5
+        base: 1
+root:
+  level: warn
+  appenders:
+    - rollingfile
+loggers:
+  kelmo:
+    level: debug
+)";
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// Waits for the main window to take over from the splash window.
+std::optional<XWindow> wait_for_main(const Program& program) {
+    std::optional<XWindow> main;
+    wait_until([&] { return (main = program.viewable_window(main_width, main_height)).has_value(); }, start_wait);
+    return main;
+}
+
+std::size_t index_of(const std::vector<std::string>& lines, const std::string& prefix, std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].starts_with(prefix)) {
+            return i;
+        }
+    }
+    return lines.size();
+}
+
+TEST(Start, FirstStartShowsSplashThenMainAndCreatesItsFiles) {
+    Sandbox sandbox;
+    Program program(sandbox);
+
+    std::optional<XWindow> splash;
+    ASSERT_TRUE(wait_until([&] { return (splash = program.viewable_window(splash_width, splash_height)).has_value(); },
+                           start_wait))
+        << program.standard_error();
+    EXPECT_FALSE(program.viewable_window(main_width, main_height).has_value());
+
+    std::optional<XWindow> main = wait_for_main(program);
+    ASSERT_TRUE(main.has_value()) << program.standard_error();
+    EXPECT_GE(std::chrono::steady_clock::now() - program.started(), 3s);
+    EXPECT_EQ(main->name, "衡锦匣");
+    EXPECT_EQ(minimum_size(*main), "1440 by 900");
+    EXPECT_TRUE(wait_until([&] { return !program.viewable_window(splash_width, splash_height); }, 10s));
+
+    EXPECT_THAT(read_file(sandbox.log_config()), StartsWith("refresh_rate: 60 seconds\n"));
+    const auto settings = nlohmann::json::parse(read_file(sandbox.settings_file()));
+    EXPECT_EQ(settings.at("debug"), false);
+    EXPECT_EQ(settings.at("min_width"), 1440.0);
+    EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA user_version"), "1");
+    EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(sqlite(sandbox.database(), "SELECT sql FROM sqlite_master"), items_schema);
+    EXPECT_EQ(program.wait_exit(0ms), std::nullopt);
+}
+
+TEST(Start, SettingsShapeTheMainWindowAndDebugIsTurnedOffWithLinesInOrder) {
+    Sandbox sandbox;
+    std::string log_config = debug_log_config;
+    replace_all(log_config, "{root}", (sandbox.root() / "prog").string());
+    write_file(sandbox.log_config(), log_config);
+    write_file(sandbox.settings_file(), R"({"auto_update": "prompt", "isinit": true, "debug": true,
+        "cad_program": "/opt/cad", "main_close": "close", "main_width": 800, "main_height": 600,
+        "min_width": 1000, "min_height": 700, "extra": 1})");
+    Program program(sandbox);
+
+    std::optional<XWindow> main = wait_for_main(program);
+    ASSERT_TRUE(main.has_value()) << program.standard_error();
+    EXPECT_EQ(minimum_size(*main), "1000 by 700");
+
+    const auto settings = nlohmann::json::parse(read_file(sandbox.settings_file()));
+    EXPECT_EQ(settings, (nlohmann::json{{"auto_update", "prompt"}, {"isinit", true}, {"debug", false},
+                                        {"cad_program", "/opt/cad"}, {"main_close", "close"},
+                                        {"main_width", 800.0}, {"main_height", 600.0},
+                                        {"min_width", 1000.0}, {"min_height", 700.0}}));
+
+    std::vector<std::string> lines;
+    ASSERT_TRUE(wait_until([&] { return index_of(lines = log_messages(sandbox.log_file(), "kelmo"), "Done initializing.") < lines.size(); },
+                           10s));
+    std::size_t at = 0;
+    for (const char* expected : {"stepup", "conf_path=", "splashscreen window url: ", "main window url: ",
+                                 "initialize_database kelmo.db", "Initializing...", "conf_path=", "init",
+                                 "conf_path=", "init end", "Done initializing."}) {
+        const std::size_t found = index_of(lines, expected, at);
+        ASSERT_LT(found, lines.size()) << "missing in order: " << expected;
+        at = found + 1;
+    }
+    EXPECT_GT(index_of(lines, "stepup_tray"), index_of(lines, "stepup"));
+    EXPECT_LT(index_of(lines, "stepup_tray"), lines.size());
+}
+
+struct DamagedDatabase {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    const char* reported;  // empty when nothing may be reported
+    const char* version_after;
+};
+
+TEST(Start, DatabaseFailuresAreReportedAndTheProgramRunsOn) {
+    const DamagedDatabase cases[] = {
+        {"text file", [](const fs::path& db) { write_file(db, "not a database, only text\n"); },
+         "Database initialize should succeed: file is not a database", ""},
+        {"version 7", [](const fs::path& db) { sqlite(db, "PRAGMA user_version=7"); }, "", "7"},
+        {"version 0 with items", [](const fs::path& db) { sqlite(db, "CREATE TABLE items (x)"); },
+         "Database initialize should succeed: ", "0"},
+    };
+    for (const DamagedDatabase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        fs::create_directories(sandbox.settings_dir());
+        c.prepare(sandbox.database());
+        const std::string before = read_file(sandbox.database());
+        Program program(sandbox);
+
+        ASSERT_TRUE(wait_for_main(program).has_value()) << program.standard_error();
+        const auto errors = log_messages(sandbox.log_file(), "kelmo::app::database");
+        if (*c.reported == '\0') {
+            EXPECT_THAT(errors, IsEmpty());
+        } else {
+            EXPECT_THAT(errors, Contains(StartsWith(c.reported)));
+        }
+        if (*c.version_after == '\0') {
+            EXPECT_EQ(read_file(sandbox.database()), before);
+        } else {
+            EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA user_version"), c.version_after);
+        }
+        EXPECT_EQ(program.wait_exit(0ms), std::nullopt);
+    }
+}
+
+TEST(Start, NoSettingsFolderStopsTheProgramInTheSetUpHook) {
+    Sandbox sandbox;
+    sandbox.env.erase("HOME");
+    sandbox.env.erase("XDG_CONFIG_HOME");
+    Program program(sandbox);
+
+    EXPECT_EQ(program.wait_exit(start_wait), 101);
+    const std::string err = program.standard_error();
+    const auto second = err.rfind("\n 错误位置: ");
+    ASSERT_NE(second, std::string::npos) << err;
+    const std::string message = err.substr(err.rfind('\n', second - 1) + 1, second - err.rfind('\n', second - 1) - 1);
+    EXPECT_THAT(message, Not(IsEmpty()));
+    const std::string location = err.substr(second + 2, err.find('\n', second + 1) - second - 2);
+    EXPECT_THAT(location, MatchesRegex("错误位置: .+:[0-9]+:[0-9]+"));
+
+    std::vector<LogLine> errors;
+    for (const LogLine& line : log_lines(sandbox.log_file())) {
+        if (line.target == "kelmo") {
+            errors.push_back(line);
+        }
+    }
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].level, "ERROR");
+    EXPECT_EQ(errors[0].message, message);
+    EXPECT_EQ(errors[1].message, location);
+    EXPECT_FALSE(program.viewable_window(main_width, main_height).has_value());
+}
+
+}  // namespace
+}  // namespace kelmo::process_test
