@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "http_server.hpp"
+#include "ops/http_client.hpp"
+#include "ops/http_scope.hpp"
+#include "ops/shell_scope.hpp"
+
+namespace framework::ops {
+namespace {
+
+TEST(HttpScope, AddressesAtOrBelowTheBasePass) {
+    const std::vector<std::string> member{"https://member.kelmo.example"};
+    const std::vector<std::string> api{"http://127.0.0.1:8080/api"};
+    struct Case {
+        const std::vector<std::string>* bases;
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {&member, "https://member.kelmo.example", true},
+        {&member, "https://MEMBER.kelmo.example/pc/checkVersion?v=1", true},
+        {&member, "https://member.kelmo.example:443/a", true},
+        {&member, "http://member.kelmo.example/", false},
+        {&member, "https://member.kelmo.example.evil.com/", false},
+        {&member, "https://member.kelmo.example@evil.com/", false},
+        {&member, "https://evil.com/member.kelmo.example", false},
+        {&member, "https://member.kelmo.example:8443/", false},
+        {&member, "ftp://member.kelmo.example/", false},
+        {&member, "member.kelmo.example/", false},
+        {&api, "http://127.0.0.1:8080/api", true},
+        {&api, "http://127.0.0.1:8080/api/v1/x", true},
+        {&api, "http://127.0.0.1:8080/apix", false},
+        {&api, "http://127.0.0.1:8080/api/../admin", false},
+        {&api, "http://127.0.0.1:8080/api/%2e%2e/admin", false},
+        {&api, "http://127.0.0.1:8080/api/..%2Fadmin", false},
+        {&api, "http://127.0.0.1:8081/api", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(url_in_scope(c.url, *c.bases).has_value(), c.allowed) << c.url;
+    }
+}
+
+TEST(HttpScope, AnswersTheNormalisedAddressToRequest) {
+    auto url = url_in_scope("http://127.0.0.1:8080/api/a/./b/../c", {"http://127.0.0.1:8080/api/"});
+    ASSERT_TRUE(url) << url.error();
+    EXPECT_EQ(*url, "http://127.0.0.1:8080/api/a/c");
+    EXPECT_FALSE(url_in_scope("http://127.0.0.1/", {}));
+}
+
+TEST(ShellScope, OpenPatternMustMatchFromTheStart) {
+    constexpr const char* pattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+    struct Case {
+        const char* address;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://example.com/x", true}, {"http://a.b", true},           {"mailto:someone@example.com", true},
+        {"tel:12345", true},             {"file:///etc/passwd", false},  {"javascript:alert(1)", false},
+        {" https://example.com", false}, {"https://", false},           {"https://x", false},
+        {"HTTPS://example.com", false},  {"calc", false},               {"xhttps://example.com", false},
+    };
+    for (const auto& c : cases) {
+        auto matched = matches_from_start(pattern, c.address);
+        ASSERT_TRUE(matched) << matched.error().message;
+        EXPECT_EQ(*matched, c.allowed) << c.address;
+    }
+    // Without a leading ^ the pattern is still anchored at the start.
+    EXPECT_EQ(matches_from_start("https://", "see https://x"), false);
+    EXPECT_FALSE(matches_from_start("(", "x"));
+}
+
+TEST(HttpClient, ReadsStatusHeadersAndBodyFromARealServer) {
+    testing::HttpServer server;
+    server.route("/api/ping", "pong", "text/plain");
+    auto response = perform(HttpRequest{"GET", server.url("127.0.0.1", "/api/ping"), {{"X-Test", "1"}}, {}, 5});
+    ASSERT_TRUE(response) << response.error();
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->status_text, "OK");
+    EXPECT_EQ(response->body, "pong");
+    EXPECT_NE(std::ranges::find(response->headers, std::pair<std::string, std::string>{"content-type", "text/plain"}),
+              response->headers.end());
+
+    auto missing = perform(HttpRequest{"GET", server.url("127.0.0.1", "/nothing"), {}, {}, 5});
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_EQ(missing->status_text, "Not Found");
+}
+
+}  // namespace
+}  // namespace framework::ops
