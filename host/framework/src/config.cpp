@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "uri.hpp"
+
 namespace framework {
 namespace {
 
@@ -30,21 +32,6 @@ std::string required_text(const json& j, const char* key) {
         throw std::invalid_argument(fmt::format("configuration lacks the text \"{}\"", key));
     }
     return it->get<std::string>();
-}
-
-// "https://host:8080/path" -> "host"; a bare host stays as it is.
-std::string host_of(std::string_view address) {
-    if (auto scheme_end = address.find("://"); scheme_end != std::string_view::npos) {
-        address.remove_prefix(scheme_end + 3);
-    }
-    address = address.substr(0, address.find_first_of("/?#"));
-    if (auto at = address.rfind('@'); at != std::string_view::npos) {
-        address.remove_prefix(at + 1);
-    }
-    if (!address.starts_with('[')) {
-        address = address.substr(0, address.find(':'));
-    }
-    return std::string(address);
 }
 
 WindowConfig read_window(const json& j) {
@@ -89,7 +76,7 @@ Security read_security(const json& j) {
     read(j, "globalScriptInterface", s.global_script_interface);
     if (auto it = j.find("remoteAccess"); it != j.end()) {
         for (const auto& r : *it) {
-            RemoteAccess access{host_of(required_text(r, "url")), {}};
+            RemoteAccess access{parse_uri(required_text(r, "url")).host, {}};
             read(r, "windows", access.windows);
             s.remote_access.push_back(std::move(access));
         }

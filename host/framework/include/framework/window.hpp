@@ -85,8 +85,6 @@ public:
     WindowBuilder& always_on_top(bool on);
     WindowBuilder& focused(bool on);
     WindowBuilder& maximized(bool on);
-    WindowBuilder& minimizable(bool on);
-    WindowBuilder& maximizable(bool on);
 
     // Creates the window; from another thread the creation runs on the main loop and is awaited.
     std::expected<Window, Error> build();

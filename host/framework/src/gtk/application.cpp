@@ -1,0 +1,264 @@
+#include <framework/application.hpp>
+
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include <framework/failure.hpp>
+#include <framework/log_sink.hpp>
+#include <framework/paths.hpp>
+
+#include "gtk/app_core.hpp"
+#include "gtk/main_thread.hpp"
+
+namespace framework {
+
+struct Builder::Parts {
+    SetupHook setup;
+    std::map<std::type_index, std::shared_ptr<void>> states;
+    MenuEventHandler on_menu;
+    WindowEventHandler on_window;
+    InvokeHandler on_invoke;
+    std::optional<TrayMenu> tray;
+    TrayEventHandler on_tray;
+};
+
+namespace {
+
+std::string random_token() {
+    std::random_device device;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        token += fmt::format("{:08x}", device());
+    }
+    return token;
+}
+
+void create_tray(detail::AppCore& app, const std::optional<TrayMenu>& menu, std::span<const unsigned char> icon) {
+    if (!app.config.tray && !menu) {
+        return;
+    }
+    bool menu_on_left = app.config.tray ? app.config.tray->menu_on_left_click : true;
+    std::weak_ptr<detail::AppCore> weak = app.self;
+    app.tray = gtk::create_tray_icon(icon, menu.value_or(TrayMenu{}), menu_on_left, [weak](const TrayEvent& event) {
+        auto a = weak.lock();
+        if (a && a->on_tray) {
+            AppHandle handle(a);
+            run_guarded([&] { a->on_tray(handle, event); });
+        }
+    });
+}
+
+[[noreturn]] void end_process(detail::AppCore& app, int code) {
+    if (app.on_run) {
+        AppHandle handle(app.self.lock());
+        run_guarded([&] { app.on_run(handle, Exit{}); });
+    }
+    gtk::stop_accepting_posts();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+}  // namespace
+
+Builder::Builder() : parts_(std::make_unique<Parts>()) {}
+Builder::~Builder() = default;
+Builder::Builder(Builder&&) noexcept = default;
+Builder& Builder::operator=(Builder&&) noexcept = default;
+
+Builder& Builder::setup(SetupHook hook) {
+    parts_->setup = std::move(hook);
+    return *this;
+}
+Builder& Builder::manage_any(std::type_index type, std::shared_ptr<void> value) {
+    parts_->states[type] = std::move(value);
+    return *this;
+}
+Builder& Builder::on_menu_event(MenuEventHandler handler) {
+    parts_->on_menu = std::move(handler);
+    return *this;
+}
+Builder& Builder::on_window_event(WindowEventHandler handler) {
+    parts_->on_window = std::move(handler);
+    return *this;
+}
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+    parts_->on_invoke = std::move(handler);
+    return *this;
+}
+Builder& Builder::tray(TrayMenu menu) {
+    parts_->tray = std::move(menu);
+    return *this;
+}
+Builder& Builder::on_tray_event(TrayEventHandler handler) {
+    parts_->on_tray = std::move(handler);
+    return *this;
+}
+
+std::expected<App, Error> Builder::build(Context context) {
+    if (!gtk::is_main_thread()) {
+        return std::unexpected(Error{"the application must be built on the main thread"});
+    }
+    auto core = std::make_shared<detail::AppCore>();
+    core->self = core;
+    core->config = std::move(context.config);
+    core->assets = context.assets;
+    core->package = std::move(context.package);
+    core->window_icon = context.window_icon;
+    core->states = std::move(parts_->states);
+    core->on_menu = std::move(parts_->on_menu);
+    core->on_window = std::move(parts_->on_window);
+    core->on_invoke = std::move(parts_->on_invoke);
+    core->on_tray = std::move(parts_->on_tray);
+    core->token = random_token();
+    gtk::register_builtin_ops(core->ops);
+    ops::register_window_ops(core->ops);
+    ops::register_page_ops(core->ops);
+
+    auto web_context = gtk::create_web_context(*core);
+    if (!web_context) {
+        return std::unexpected(web_context.error());
+    }
+    core->web_context = *web_context;
+
+    AppHandle handle(core);
+    for (const auto& w : core->config.windows) {
+        auto builder = handle.window_builder(w.label, w.url);
+        builder.inner_size(w.width, w.height)
+            .center(w.center)
+            .decorations(w.decorations)
+            .resizable(w.resizable)
+            .skip_taskbar(w.skip_taskbar)
+            .always_on_top(w.always_on_top)
+            .visible(w.visible)
+            .focused(w.focus);
+        if (w.title) {
+            builder.title(*w.title);
+        }
+        if (auto built = builder.build(); !built) {
+            return std::unexpected(Error{fmt::format("window {}: {}", w.label, built.error())});
+        }
+    }
+    create_tray(*core, parts_->tray, context.tray_icon);
+
+    App app(handle);
+    if (parts_->setup) {
+        std::expected<void, Error> outcome;
+        run_guarded([&] { outcome = parts_->setup(app); });
+        if (!outcome) {
+            return std::unexpected(Error{fmt::format("set-up failed: {}", outcome.error())});
+        }
+    }
+    core->serving = true;
+    for (auto& call : std::exchange(core->held_calls, {})) {
+        gtk::defer_to_main(std::move(call));
+    }
+    return app;
+}
+
+void App::run(RunEventHandler on_event) {
+    auto& core = *handle_.core();
+    core.on_run = std::move(on_event);
+    core.running = true;
+    if (core.on_run) {
+        run_guarded([&] { core.on_run(handle_, Ready{}); });
+    }
+    gtk_main();
+    end_process(core, 0);
+}
+
+AppHandle::AppHandle(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
+
+std::optional<Window> AppHandle::get_window(std::string_view label) const {
+    if (auto w = detail::find_window(*core_, label)) {
+        return Window(w);
+    }
+    return std::nullopt;
+}
+
+std::vector<Window> AppHandle::windows() const {
+    std::lock_guard lock(core_->windows_mutex);
+    std::vector<Window> list;
+    for (const auto& w : core_->windows) {
+        if (w->alive) {
+            list.emplace_back(w);
+        }
+    }
+    return list;
+}
+
+void* AppHandle::state_of(std::type_index type) const {
+    auto it = core_->states.find(type);
+    if (it == core_->states.end()) {
+        fail(fmt::format("no state of type {} is managed", type.name()));
+    }
+    return it->second.get();
+}
+
+const AppConfig& AppHandle::config() const { return core_->config; }
+
+namespace {
+
+std::expected<void, Error> post_event(const std::shared_ptr<detail::AppCore>& core,
+                                      std::optional<std::string> target, std::string event,
+                                      nlohmann::json payload) {
+    auto deliver = [core, target = std::move(target), event = std::move(event), payload = std::move(payload)] {
+        gtk::deliver_event(*core, target, event, payload, std::nullopt);
+    };
+    if (gtk::is_main_thread()) {
+        deliver();
+        return {};
+    }
+    if (!gtk::post_to_main(std::move(deliver))) {
+        return std::unexpected(Error{"the event loop no longer runs"});
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, Error> AppHandle::emit_to(std::string_view label, std::string_view event,
+                                              const nlohmann::json& payload) const {
+    return post_event(core_, std::string(label), std::string(event), payload);
+}
+
+std::expected<void, Error> AppHandle::emit_all(std::string_view event, const nlohmann::json& payload) const {
+    return post_event(core_, std::nullopt, std::string(event), payload);
+}
+
+std::expected<std::filesystem::path, Error> AppHandle::app_config_dir() const {
+    auto dir = roaming_data_dir();
+    if (!dir) {
+        return std::unexpected(dir.error());
+    }
+    return *dir / core_->config.identifier;
+}
+
+std::expected<std::filesystem::path, Error> AppHandle::app_local_data_dir() const {
+    auto dir = local_data_dir();
+    if (!dir) {
+        return std::unexpected(dir.error());
+    }
+    return *dir / core_->config.identifier;
+}
+
+void AppHandle::exit(int code) const {
+    if (gtk::is_main_thread()) {
+        end_process(*core_, code);
+    }
+    auto core = core_;
+    if (gtk::post_to_main([core, code] { end_process(*core, code); })) {
+        // The main thread ends the process; this thread only waits for it.
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::hours(1));
+        }
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+WindowBuilder AppHandle::window_builder(std::string label, std::string url) const {
+    return WindowBuilder(core_, std::move(label), std::move(url));
+}
+
+}  // namespace framework

@@ -1,0 +1,78 @@
+#include <nlohmann/json.hpp>
+
+#include "gtk/app_core.hpp"
+
+namespace framework::gtk {
+namespace {
+
+// {{TOKEN}}, {{LABEL}} and {{GLOBAL}} are filled in as JSON values. The token stays inside this
+// closure: frames and scripts that were not given the interface cannot forge a call or an event.
+constexpr std::string_view source = R"js((function () {
+  'use strict';
+  if (window.__FRAMEWORK__) return;
+  const token = {{TOKEN}};
+  const label = {{LABEL}};
+  const channel = window.webkit.messageHandlers.framework;
+  const post = channel.postMessage.bind(channel);
+  const listeners = new Map();
+  let nextId = 1;
+
+  const asText = (e) => (typeof e === 'string' ? e : String((e && e.message) || e));
+
+  function invoke(cmd, args = {}) {
+    let message;
+    try {
+      message = JSON.stringify({ t: token, cmd: String(cmd), args: args === undefined ? {} : args });
+    } catch (e) {
+      return Promise.reject('arguments of ' + cmd + ' are not JSON: ' + asText(e));
+    }
+    return post(message).then((text) => {
+      const answer = JSON.parse(text);
+      if (answer.ok) return answer.value;
+      throw answer.error;
+    }, (e) => { throw asText(e); });
+  }
+
+  function listen(event, handler) {
+    const id = nextId++;
+    listeners.set(id, { event: String(event), handler });
+    return Promise.resolve(() => { listeners.delete(id); });
+  }
+
+  function dispatch(key, message) {
+    if (key !== token) return;
+    for (const { event, handler } of Array.from(listeners.values())) {
+      if (event !== message.event) continue;
+      try { handler(message); } catch (e) { setTimeout(() => { throw e; }); }
+    }
+  }
+
+  const api = Object.freeze({
+    invoke,
+    listen,
+    emit: (event, payload) => invoke('framework:event|emit', { event, payload }),
+    emitTo: (target, event, payload) => invoke('framework:event|emit_to', { label: target, event, payload }),
+    windowLabel: label,
+  });
+  Object.defineProperty(window, '__FRAMEWORK_DISPATCH__', { value: dispatch });
+  if ({{GLOBAL}}) Object.defineProperty(window, '__FRAMEWORK__', { value: api, enumerable: true });
+})();
+)js";
+
+void fill(std::string& text, std::string_view slot, const std::string& value) {
+    for (auto at = text.find(slot); at != std::string::npos; at = text.find(slot, at + value.size())) {
+        text.replace(at, slot.size(), value);
+    }
+}
+
+}  // namespace
+
+std::string script_interface(const detail::AppCore& app, std::string_view window_label) {
+    std::string text(source);
+    fill(text, "{{TOKEN}}", nlohmann::json(app.token).dump());
+    fill(text, "{{LABEL}}", nlohmann::json(window_label).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    fill(text, "{{GLOBAL}}", app.config.security.global_script_interface ? "true" : "false");
+    return text;
+}
+
+}  // namespace framework::gtk

@@ -1,0 +1,79 @@
+#include <filesystem>
+#include <system_error>
+
+#include <framework/log_sink.hpp>
+#include <framework/paths.hpp>
+
+#include "gtk/app_core.hpp"
+
+namespace framework::gtk {
+namespace {
+
+void finish(WebKitURISchemeRequest* request, int status, std::string_view type, std::string body) {
+    auto* bytes = g_bytes_new(body.data(), body.size());
+    auto* stream = g_memory_input_stream_new_from_bytes(bytes);
+    auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
+    // Pages read the type from the headers too; the response takes the headers over.
+    auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", std::string(type).c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+// Serves the entry whose key is the address's path, decompressed.
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& app = *static_cast<const detail::AppCore*>(data);
+    std::string path = webkit_uri_scheme_request_get_path(request);
+    if (path.empty() || path == "/") {
+        path = "/index.html";
+    }
+    const auto* entry = app.assets.find(path);
+    if (entry == nullptr) {
+        finish(request, 404, "text/plain; charset=utf-8", fmt::format("404 not found: {}", path));
+        return;
+    }
+    auto content = AssetSet::decompress(*entry);
+    if (!content) {
+        log(LogLevel::error, "asset {}: {}", path, content.error());
+        finish(request, 500, "text/plain; charset=utf-8", content.error().message);
+        return;
+    }
+    finish(request, 200, content_type_of(path), std::move(*content));
+}
+
+}  // namespace
+
+std::expected<WebKitWebContext*, Error> create_web_context(detail::AppCore& app) {
+    auto local = local_data_dir();
+    if (!local) {
+        return std::unexpected(local.error());
+    }
+    auto data_dir = *local / app.config.identifier;
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    if (ec) {
+        return std::unexpected(Error{fmt::format("cannot create {}: {}", data_dir.string(), ec.message())});
+    }
+    auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                    "base-cache-directory", (data_dir / "cache").c_str(),
+                                                    nullptr);
+    auto* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+
+    const auto& scheme = app.config.security.scheme;
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_asset, &app, nullptr);
+    auto* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    // A secure scheme would turn the pages' plain-HTTP requests into blocked mixed content.
+    if (app.config.security.secure_scheme) {
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    }
+    return context;
+}
+
+}  // namespace framework::gtk

@@ -1,0 +1,131 @@
+#include <framework/app_handle.hpp>
+
+#include "ops/op_table.hpp"
+
+namespace framework::ops {
+namespace {
+
+using nlohmann::json;
+
+// The window named by args.label, the caller's own window when no label is given.
+std::optional<Window> target_window(const Call& call) {
+    if (call.args.is_object() && call.args.contains("label") && call.args["label"].is_string()) {
+        return call.app.get_window(call.args["label"].get<std::string>());
+    }
+    return call.window;
+}
+
+std::string target_label(const Call& call) {
+    if (call.args.is_object() && call.args.contains("label") && call.args["label"].is_string()) {
+        return call.args["label"].get<std::string>();
+    }
+    return call.window.label();
+}
+
+template <typename T>
+void answer(const Call& call, const std::expected<T, Error>& outcome) {
+    if (!outcome) {
+        call.responder.reject(outcome.error().message);
+    } else if constexpr (std::is_void_v<T>) {
+        call.responder.resolve(nullptr);
+    } else if constexpr (std::is_same_v<T, Size>) {
+        call.responder.resolve(json{{"width", outcome->width}, {"height", outcome->height}});
+    } else {
+        call.responder.resolve(*outcome);
+    }
+}
+
+template <auto Request>
+Handler on_window() {
+    return [](Call call) {
+        auto window = target_window(call);
+        if (!window) {
+            call.responder.reject(fmt::format("window {} not found", target_label(call)));
+            return;
+        }
+        answer(call, ((*window).*Request)());
+    };
+}
+
+template <typename T>
+std::optional<T> option(const json& args, const char* key) {
+    if (!args.is_object() || !args.contains(key) || args[key].is_null()) {
+        return std::nullopt;
+    }
+    return args[key].get<T>();
+}
+
+void create(Call call) {
+    auto label = option<std::string>(call.args, "label");
+    if (!label || label->empty()) {
+        call.responder.reject("window create needs a label");
+        return;
+    }
+    auto builder = call.app.window_builder(*label, option<std::string>(call.args, "url").value_or("./index.html"));
+    if (auto title = option<std::string>(call.args, "title")) {
+        builder.title(*title);
+    }
+    auto width = option<double>(call.args, "width");
+    auto height = option<double>(call.args, "height");
+    if (width || height) {
+        builder.inner_size(width.value_or(800), height.value_or(600));
+    }
+    auto min_width = option<double>(call.args, "minWidth");
+    auto min_height = option<double>(call.args, "minHeight");
+    if (min_width || min_height) {
+        builder.min_inner_size(min_width.value_or(0), min_height.value_or(0));
+    }
+    struct Flag {
+        const char* key;
+        WindowBuilder& (WindowBuilder::*set)(bool);
+    };
+    for (auto [key, set] : {Flag{"resizable", &WindowBuilder::resizable}, Flag{"visible", &WindowBuilder::visible},
+                            Flag{"decorations", &WindowBuilder::decorations},
+                            Flag{"skipTaskbar", &WindowBuilder::skip_taskbar},
+                            Flag{"alwaysOnTop", &WindowBuilder::always_on_top}, Flag{"focus", &WindowBuilder::focused},
+                            Flag{"maximized", &WindowBuilder::maximized}, Flag{"center", &WindowBuilder::center}}) {
+        if (auto on = option<bool>(call.args, key)) {
+            (builder.*set)(*on);
+        }
+    }
+    auto built = builder.build();
+    if (!built) {
+        call.responder.reject(built.error().message);
+        return;
+    }
+    call.responder.resolve(nullptr);
+}
+
+void exists(Call call) {
+    auto label = option<std::string>(call.args, "label");
+    call.responder.resolve(label && call.app.get_window(*label).has_value());
+}
+
+}  // namespace
+
+void register_window_ops(OpTable& table) {
+    table.add("window", "create", [](Call call) {
+        try {
+            create(std::move(call));
+        } catch (const json::exception& e) {
+            call.responder.reject(fmt::format("window create: {}", e.what()));
+        }
+    });
+    table.add("window", "exists", exists);
+    table.add("window", "get", exists);
+    table.add("window", "show", on_window<&Window::show>());
+    table.add("window", "hide", on_window<&Window::hide>());
+    table.add("window", "unminimize", on_window<&Window::unminimize>());
+    table.add("window", "minimize", on_window<&Window::minimize>());
+    table.add("window", "maximize", on_window<&Window::maximize>());
+    table.add("window", "unmaximize", on_window<&Window::unmaximize>());
+    table.add("window", "toggle_maximize", on_window<&Window::toggle_maximize>());
+    table.add("window", "set_focus", on_window<&Window::set_focus>());
+    table.add("window", "close", on_window<&Window::close>());
+    table.add("window", "start_dragging", on_window<&Window::start_dragging>());
+    table.add("window", "is_visible", on_window<&Window::is_visible>());
+    table.add("window", "is_maximized", on_window<&Window::is_maximized>());
+    table.add("window", "inner_size", on_window<&Window::inner_size>());
+}
+
+}  // namespace framework::ops

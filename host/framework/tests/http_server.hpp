@@ -1,0 +1,100 @@
+#pragma once
+// A small HTTP server on 127.0.0.1 for tests: every GET is answered with the body of the path
+// (or 404), one connection at a time, on a thread of its own.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+namespace framework::testing {
+
+class HttpServer {
+public:
+    HttpServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        listen(fd_, 64);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~HttpServer() {
+        stop_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        thread_.join();
+    }
+
+    void route(std::string path, std::string body, std::string type = "text/html; charset=utf-8") {
+        std::lock_guard lock(mutex_);
+        routes_[std::move(path)] = {std::move(body), std::move(type)};
+    }
+    int port() const { return port_; }
+    std::string url(std::string_view host, std::string_view path) const {
+        return fmt::format("http://{}:{}{}", host, port_, path);
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            int client = accept(fd_, nullptr, nullptr);
+            if (client < 0) {
+                continue;
+            }
+            std::string request;
+            char buf[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                auto n = read(client, buf, sizeof buf);
+                if (n <= 0) {
+                    break;
+                }
+                request.append(buf, static_cast<std::size_t>(n));
+            }
+            auto start = request.find(' ') + 1;
+            auto path = request.substr(start, request.find(' ', start) - start);
+            path = path.substr(0, path.find('?'));
+            std::string response;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = routes_.find(path);
+                response = it == routes_.end()
+                               ? std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                               : fmt::format("HTTP/1.1 200 OK\r\nContent-Type: {}\r\nContent-Length: {}\r\n"
+                                             "Access-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n{}",
+                                             it->second.second, it->second.first.size(), it->second.first);
+            }
+            for (std::size_t sent = 0; sent < response.size();) {
+                auto n = write(client, response.data() + sent, response.size() - sent);
+                if (n <= 0) {
+                    break;
+                }
+                sent += static_cast<std::size_t>(n);
+            }
+            close(client);
+        }
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::map<std::string, std::pair<std::string, std::string>> routes_;
+    std::thread thread_;
+};
+
+}  // namespace framework::testing
