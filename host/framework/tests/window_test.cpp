@@ -1,0 +1,234 @@
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "app_fixture.hpp"
+
+#include <framework/tasks.hpp>
+
+#include "gtk/native.hpp"
+
+namespace framework::testing {
+namespace {
+
+class Windows : public AppFixture {
+protected:
+    App app_with_events() {
+        Builder builder;
+        builder.on_window_event([this](Window& window, WindowEvent& event) {
+            std::visit(
+                [&](auto& e) {
+                    using E = std::decay_t<decltype(e)>;
+                    if constexpr (std::is_same_v<E, CloseRequested>) {
+                        closes_.push_back(window.label());
+                        if (prevent_) {
+                            e.prevent_close();
+                        }
+                    } else if constexpr (std::is_same_v<E, Destroyed>) {
+                        destroyed_.push_back(window.label());
+                    } else if constexpr (std::is_same_v<E, Resized>) {
+                        resized_.push_back(e.size);
+                    }
+                },
+                event);
+        });
+        return build(builder);
+    }
+
+    bool prevent_ = true;
+    std::vector<std::string> closes_;
+    std::vector<std::string> destroyed_;
+    std::vector<Size> resized_;
+};
+
+TEST_F(Windows, CloseRequestCanBePreventedAndCloseRaisesNone) {
+    auto app = app_with_events();
+    auto window = *app.window_builder("main", "./index.html").build();
+
+    gtk_window_close(gtk::native_window(window));  // what the window manager's close does
+    pump_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(closes_, std::vector<std::string>{"main"});
+    EXPECT_TRUE(window.is_alive());
+    EXPECT_TRUE(app.get_window("main"));
+
+    ASSERT_TRUE(window.close());
+    EXPECT_TRUE(window.is_alive()) << "close is posted, never carried out inside the call";
+    ASSERT_TRUE(pump_until([&] { return !window.is_alive(); }));
+    EXPECT_EQ(closes_.size(), 1u);
+    EXPECT_EQ(destroyed_, std::vector<std::string>{"main"});
+    EXPECT_FALSE(app.get_window("main"));
+    EXPECT_FALSE(window.show());
+}
+
+TEST_F(Windows, CloseRequestNotPreventedDestroysTheWindow) {
+    prevent_ = false;
+    auto app = app_with_events();
+    auto window = *app.window_builder("main", "./index.html").build();
+    gtk_window_close(gtk::native_window(window));
+    ASSERT_TRUE(pump_until([&] { return !window.is_alive(); }));
+    EXPECT_EQ(closes_, std::vector<std::string>{"main"});
+    EXPECT_EQ(destroyed_, std::vector<std::string>{"main"});
+}
+
+TEST_F(Windows, RequestsFromTheMainThreadActAtOnceAndFromWorkersThroughTheLoop) {
+    auto app = app_with_events();
+    auto window = *app.window_builder("main", "./index.html").build();
+    ASSERT_TRUE(window.hide());
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(gtk::native_window(window))));
+    ASSERT_TRUE(window.show());
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(gtk::native_window(window))));
+
+    std::promise<std::expected<void, Error>> hidden;
+    spawn([&] { hidden.set_value(window.hide()); });
+    auto outcome = hidden.get_future();
+    ASSERT_TRUE(pump_until([&] { return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(outcome.get());
+    ASSERT_TRUE(pump_until([&] { return !gtk_widget_get_visible(GTK_WIDGET(gtk::native_window(window))); }));
+
+    // Queries from a worker wait for the main loop's answer.
+    std::promise<std::expected<bool, Error>> visible;
+    spawn([&] { visible.set_value(window.is_visible()); });
+    auto answer = visible.get_future();
+    ASSERT_TRUE(pump_until([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(answer.get().value(), false);
+}
+
+TEST_F(Windows, BuilderSetsSizeMinimumAndOptions) {
+    auto app = app_with_events();
+    auto window = *app.window_builder("main", "./index.html")
+                       .title("A title")
+                       .inner_size(900, 700)
+                       .min_inner_size(640, 480)
+                       .decorations(false)
+                       .skip_taskbar(true)
+                       .visible(false)
+                       .build();
+    auto* native = gtk::native_window(window);
+    EXPECT_STREQ(gtk_window_get_title(native), "A title");
+    EXPECT_FALSE(gtk_window_get_decorated(native));
+    EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(native));
+    EXPECT_FALSE(window.is_visible().value());
+    ASSERT_TRUE(window.show());
+    ASSERT_TRUE(pump_until([&] { return window.inner_size()->width == 900; }));
+    EXPECT_EQ(window.inner_size()->height, 700);
+    EXPECT_EQ(window.url().value(), "fwtest://localhost/index.html");
+
+    gtk_window_resize(native, 300, 200);  // below the minimum
+    pump_for(std::chrono::milliseconds(300));
+    EXPECT_GE(window.inner_size()->width, 640);
+    EXPECT_GE(window.inner_size()->height, 480);
+
+    EXPECT_FALSE(app.window_builder("main", "./other.html").build()) << "labels are unique";
+}
+
+TEST_F(Windows, ResizesReachTheHandlerAndThePageOfThatWindow) {
+    auto app = app_with_events();
+    auto window = *app.window_builder("main", "./index.html").inner_size(800, 600).build();
+    auto other = *app.window_builder("other", "./other.html").build();
+    ASSERT_TRUE(wait_loaded(window));
+    ASSERT_TRUE(wait_loaded(other));
+    gtk_window_resize(gtk::native_window(window), 1000, 650);
+    ASSERT_TRUE(pump_until([&] {
+        return run_script(window, "return window.heard.filter(m => m.event === 'framework://resized' && "
+                                  "m.payload.width === 1000 && m.payload.height === 650).length")
+                   .value == 1;
+    }));
+    EXPECT_FALSE(resized_.empty());
+    EXPECT_EQ(resized_.back().width, 1000);
+    EXPECT_EQ(run_script(other, "return window.heard.filter(m => m.payload.width === 1000).length").value, 0);
+}
+
+TEST_F(Windows, PagesUseTheWindowOperations) {
+    auto app = app_with_events();
+    auto main = *app.window_builder("main", "./index.html").build();
+    ASSERT_TRUE(wait_loaded(main));
+    auto created = run_script(main, R"(
+        await window.__FRAMEWORK__.invoke('framework:window|create',
+            {label: 'login_window', url: './other.html', width: 500, height: 400, visible: false, title: 'Login'});
+        return await window.__FRAMEWORK__.invoke('framework:window|exists', {label: 'login_window'}))");
+    ASSERT_TRUE(created.ok) << created.error;
+    EXPECT_EQ(created.value, true);
+    auto login = app.get_window("login_window");
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(login->is_visible().value());
+
+    auto shown = run_script(main, R"(
+        await window.__FRAMEWORK__.invoke('framework:window|show', {label: 'login_window'});
+        return await window.__FRAMEWORK__.invoke('framework:window|is_visible', {label: 'login_window'}))");
+    EXPECT_EQ(shown.value, true);
+    auto own = run_script(main, "return await window.__FRAMEWORK__.invoke('framework:window|inner_size')");
+    EXPECT_TRUE(own.value.contains("width"));
+
+    auto missing = run_script(main, "return await window.__FRAMEWORK__.invoke('framework:window|show', {label: 'nope'})");
+    EXPECT_EQ(missing.error, "window nope not found");
+
+    auto closed = run_script(main, "return await window.__FRAMEWORK__.invoke('framework:window|close', {label: 'login_window'})");
+    EXPECT_TRUE(closed.ok);
+    ASSERT_TRUE(pump_until([&] { return !login->is_alive(); }));
+    EXPECT_TRUE(closes_.empty());
+}
+
+class Building : public AppFixture {};
+
+TEST_F(Building, ConfiguredWindowsExistBeforeTheSetUpHookAndCommandsWaitForIt) {
+    auto config = this->config();
+    config.windows.push_back({.label = "splashscreen", .url = "./index.html", .width = 600, .height = 400,
+                              .center = true, .decorations = false, .resizable = false, .skip_taskbar = true,
+                              .always_on_top = true});
+    int setups = 0;
+    bool hook_done = false;
+    bool served_before_hook = false;
+    Builder builder;
+    builder.setup([&](App& app) -> std::expected<void, Error> {
+               ++setups;
+               auto splash = app.get_window("splashscreen");
+               EXPECT_TRUE(splash);
+               EXPECT_TRUE(splash && splash->is_visible().value());
+               // Let the page load and send a command while the hook still runs.
+               wait_loaded(*splash);
+               webkit_web_view_evaluate_javascript(gtk::native_web_view(*splash),
+                                                   "window.__FRAMEWORK__.invoke('early').then(v => window.early = v)",
+                                                   -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+               pump_for(std::chrono::milliseconds(300));
+               hook_done = true;
+               return {};
+           })
+        .invoke_handler([&](Invoke call) {
+            served_before_hook = served_before_hook || !hook_done;
+            call.responder.resolve("late");
+        });
+    auto app = build(builder, config);
+    EXPECT_EQ(setups, 1);
+    auto splash = app.get_window("splashscreen");
+    ASSERT_TRUE(splash);
+    ASSERT_TRUE(pump_until([&] { return run_script(*splash, "return window.early || null").value == "late"; }));
+    EXPECT_FALSE(served_before_hook);
+    auto* native = gtk::native_window(*splash);
+    EXPECT_FALSE(gtk_window_get_decorated(native));
+    EXPECT_FALSE(gtk_window_get_resizable(native));
+    EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(native));
+}
+
+TEST_F(Building, FailingSetUpHookFailsTheBuild) {
+    Builder builder;
+    builder.setup([](App&) -> std::expected<void, Error> { return std::unexpected(Error{"no main window"}); });
+    auto app = builder.build(Context{config(), assets_.set(), {}, {}, {}});
+    ASSERT_FALSE(app);
+    EXPECT_EQ(app.error().message, "set-up failed: no main window");
+}
+
+TEST_F(Building, StateIsFoundByTypeAndTheConfigFolderFollowsTheIdentifier) {
+    struct Counter {
+        int n = 0;
+    };
+    Builder builder;
+    builder.manage(Counter{41});
+    auto app = build(builder);
+    app.state<Counter>().n++;
+    EXPECT_EQ(app.handle().state<Counter>().n, 42);
+    EXPECT_EQ(app.handle().app_config_dir().value(), home_ / "config" / "org.example.fwtest");
+    EXPECT_TRUE(std::filesystem::is_directory(home_ / "data" / "org.example.fwtest"));
+}
+
+}  // namespace
+}  // namespace framework::testing
