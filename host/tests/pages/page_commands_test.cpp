@@ -1,0 +1,274 @@
+// The pages' road to the host's commands, in a real web view: a test page sends the commands
+// through the script interface, the real dispatcher answers, and the page reports each answer.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <brotli/encode.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+
+#include <framework/application.hpp>
+
+#include "app/cmd.hpp"
+#include "embedded.hpp"
+
+namespace kelmo::app::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Runs every step in order and reports each answer, as {ok, value} or {ok: false, error}.
+constexpr std::string_view test_page = R"(<!doctype html><html><head><meta charset="utf-8"><script>
+const F = window.__FRAMEWORK__;
+(async () => {
+  const steps = await F.invoke('test_steps');
+  for (const [command, args] of steps) {
+    let answer;
+    try { answer = { ok: true, value: await F.invoke(command, args) }; }
+    catch (e) { answer = { ok: false, error: e }; }
+    await F.invoke('test_report', answer);
+  }
+})();
+</script></head><body>commands</body></html>)";
+
+std::string brotli(std::string_view text) {
+    std::string out(BrotliEncoderMaxCompressedSize(text.size()), '\0');
+    std::size_t size = out.size();
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                          reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                          reinterpret_cast<std::uint8_t*>(out.data()));
+    out.resize(size);
+    return out;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_script(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+struct Report {
+    json answer;
+    std::string settings_text;  // the settings file when the answer arrived
+};
+
+void pump_until(const std::function<bool()>& done) {
+    const gint64 give_up = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+    while (!done() && g_get_monotonic_time() < give_up) {
+        if (!g_main_context_iteration(nullptr, FALSE)) {
+            g_usleep(1000);
+        }
+    }
+}
+
+GtkMessageDialog* shown_question() {
+    GtkMessageDialog* found = nullptr;
+    GList* list = gtk_window_list_toplevels();
+    for (GList* l = list; l != nullptr; l = l->next) {
+        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+            found = GTK_MESSAGE_DIALOG(l->data);
+        }
+    }
+    g_list_free(list);
+    return found;
+}
+
+std::string dialog_text(GtkMessageDialog* dialog) {
+    gchar* text = nullptr;
+    g_object_get(dialog, "text", &text, nullptr);
+    std::string out = text != nullptr ? text : "";
+    g_free(text);
+    return out;
+}
+
+class PageCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("kelmo-pages-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bin");
+        setenv("HOME", (root_ / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        // No file manager on a bus: the folder goes to xdg-open, which records what it was given.
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        write_script(root_ / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.called\"\n");
+        path_before_ = std::getenv("PATH");
+        setenv("PATH", ((root_ / "bin").string() + ":" + path_before_).c_str(), 1);
+        page_ = brotli(test_page);
+        entries_[0] = {"/index.html", reinterpret_cast<const unsigned char*>(page_.data()), page_.size()};
+    }
+    void TearDown() override {
+        for (auto& window : windows_) {
+            (void)window.close();
+        }
+        pump_until([&] { return std::ranges::none_of(windows_, &framework::Window::is_alive); });
+        setenv("PATH", path_before_.c_str(), 1);
+        fs::remove_all(root_);
+    }
+
+    fs::path settings_file() const { return root_ / "config" / "com.draventhal.kelmo" / "kelmo.conf.json"; }
+    fs::path recorded_folder() const { return root_ / "bin" / "xdg-open.called"; }
+
+    // Opens the test page in a window "main" and collects one report per step; on_wait runs
+    // on the main loop meanwhile.
+    std::vector<Report> run_page(json steps, const std::function<void()>& on_wait = [] {}) {
+        std::vector<Report> reports;
+        framework::Builder builder;
+        builder.invoke_handler([&, steps](framework::Invoke call) {
+            if (call.command == "test_steps") {
+                call.responder.resolve(steps);
+            } else if (call.command == "test_report") {
+                reports.push_back({call.args, read_file(settings_file())});
+                call.responder.resolve(nullptr);
+            } else {
+                invoke_handler(std::move(call));
+            }
+        });
+        auto config = framework::parse_config(embedded::config_text());
+        EXPECT_TRUE(config.has_value());
+        config->windows.clear();
+        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}, {}});
+        EXPECT_TRUE(app.has_value()) << (app ? "" : app.error().message);
+        if (!app) {
+            return reports;
+        }
+        auto window = app->window_builder("main", "./index.html").title("衡锦匣 pages").build();
+        EXPECT_TRUE(window.has_value());
+        if (!window) {
+            return reports;
+        }
+        windows_.push_back(*window);
+        pump_until([&] {
+            on_wait();
+            return reports.size() >= steps.size();
+        });
+        EXPECT_EQ(reports.size(), steps.size());
+        return reports;
+    }
+
+    fs::path root_;
+    std::string path_before_;
+    std::string page_;
+    framework::AssetEntry entries_[1];
+    std::vector<framework::Window> windows_;
+};
+
+TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
+    const json steps = json::array({
+        json::array({"read_app_conf", {{"ignored", 1}}}),
+        json::array({"update_app_conf", {{"data", {{"main_close", "close"}}}, {"label", "main"}}}),
+        json::array({"read_app_conf", json::object()}),
+        json::array({"init_process", {{"any", "thing"}}}),
+        json::array({"READ_APP_CONF", json::object()}),
+        json::array({"update_app_conf", {{"label", "main"}}}),
+        json::array({"download_success", json::object()}),
+        json::array({"run_check_update", {{"silent", "yes"}}}),
+        json::array({"run_check_update", {{"silent", true}}}),
+    });
+    const auto reports = run_page(steps);
+    ASSERT_EQ(reports.size(), steps.size());
+
+    EXPECT_EQ(reports[0].answer["value"]["main_close"], "minimizable");
+    EXPECT_EQ(reports[0].answer["value"].size(), 9u);
+    // Written before the page heard the answer.
+    EXPECT_EQ(reports[1].answer, (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(json::parse(reports[1].settings_text)["main_close"], "close");
+    EXPECT_EQ(json::parse(reports[1].settings_text)["auto_update"], "silent");
+    EXPECT_EQ(reports[2].answer["value"]["main_close"], "close");
+    EXPECT_EQ(reports[3].answer, (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(reports[4].answer, (json{{"ok", false}, {"error", "command READ_APP_CONF not found"}}));
+    EXPECT_EQ(reports[5].answer["error"],
+              "invalid args `data` for command `update_app_conf`: command update_app_conf missing required key data");
+    EXPECT_EQ(reports[6].answer["error"],
+              "invalid args `path` for command `download_success`: command download_success missing required key path");
+    EXPECT_EQ(reports[7].answer["error"],
+              "invalid args `silent` for command `run_check_update`: invalid type: string \"yes\", expected a boolean");
+    EXPECT_EQ(reports[8].answer, (json{{"ok", true}, {"value", nullptr}}));
+}
+
+class DrawingTest : public PageCommandsTest {
+protected:
+    void SetUp() override {
+        PageCommandsTest::SetUp();
+        // The CAD program leaves its argument behind only as it ends.
+        cad_ = root_ / "bin" / "cad";
+        write_script(cad_, "#!/bin/sh\nsleep 1\nprintf '%s' \"$1\" > \"$0.opened\"\n");
+        fs::create_directories(settings_file().parent_path());
+        std::ofstream(settings_file()) << json{{"auto_update", "silent"}, {"isinit", true}, {"debug", false},
+                                                {"cad_program", cad_.string()}, {"main_close", "minimizable"},
+                                                {"main_width", 1440.0}, {"main_height", 900.0},
+                                                {"min_width", 1440.0}, {"min_height", 900.0}}
+                                                .dump();
+    }
+
+    // Answers the question by pressing its real button once it shows.
+    std::function<void()> answer(int response) {
+        return [this, response] {
+            GtkMessageDialog* dialog = shown_question();
+            if (dialog == nullptr || answered_) {
+                return;
+            }
+            answered_ = true;
+            question_text_ = dialog_text(dialog);
+            question_title_ = gtk_window_get_title(GTK_WINDOW(dialog));
+            GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+            owner_title_ = owner != nullptr ? gtk_window_get_title(owner) : "";
+            gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response)));
+        };
+    }
+    fs::path opened() const { return fs::path(cad_.string() + ".opened"); }
+
+    fs::path cad_;
+    bool answered_ = false;
+    std::string question_text_, question_title_, owner_title_;
+};
+
+TEST_F(DrawingTest, OkStartsTheCadProgramAndThePageHearsOnlyAfterItExited) {
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", "C:/d/x.dxf"}}})}),
+                                  answer(GTK_RESPONSE_OK));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].answer, (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(question_text_, "使用CAD软件打开此文件吗？");
+    EXPECT_EQ(question_title_, "提示");
+    EXPECT_EQ(owner_title_, "衡锦匣 pages");
+    // The program had finished when the page was answered, and got the path as sent.
+    EXPECT_EQ(read_file(opened()), "C:/d/x.dxf");
+    EXPECT_FALSE(fs::exists(recorded_folder()));
+}
+
+TEST_F(DrawingTest, CancelShowsTheFileInTheFileManagerInstead) {
+    const fs::path drawing = root_ / "downloads" / "a b.dxf";
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", drawing.string()}}})}),
+                                  answer(GTK_RESPONSE_CANCEL));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].answer, (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_TRUE(answered_);
+    pump_until([&] { return fs::exists(recorded_folder()); });
+    EXPECT_EQ(read_file(recorded_folder()), drawing.parent_path().string());
+    EXPECT_FALSE(fs::exists(opened()));
+}
+
+TEST_F(DrawingTest, OtherFilesAndCapitalSuffixesGoStraightToTheFileManager) {
+    const fs::path drawing = root_ / "downloads" / "x.DXF";
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", drawing.string()}}})}),
+                                  answer(GTK_RESPONSE_OK));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(answered_);
+    pump_until([&] { return fs::exists(recorded_folder()); });
+    EXPECT_EQ(read_file(recorded_folder()), drawing.parent_path().string());
+}
+
+}  // namespace
+}  // namespace kelmo::app::cmd
