@@ -106,17 +106,17 @@ BuiltSetup build_setup(const Config& config) {
     return built;
 }
 
-Engine::Engine(std::shared_ptr<const Setup> setup) : setup_(std::move(setup)) {}
+Engine::Engine(std::shared_ptr<const Setup> setup) { setup_.store(std::move(setup)); }
 
 void Engine::replace(std::shared_ptr<const Setup> setup) { setup_.store(std::move(setup)); }
 
 bool Engine::enabled(log::Level level, std::string_view target) const {
-    const auto setup = setup_.load();
+    const auto* setup = setup_.get();
     return passes(level, setup->find(target).level);
 }
 
 void Engine::write(const log::Record& record) {
-    const auto setup = setup_.load();
+    const auto* setup = setup_.get();
     const auto& logger = setup->find(record.target);
     if (!passes(record.level, logger.level)) {
         return;

@@ -2,7 +2,6 @@
 // The logging engine behind log::Backend: a whole configuration compiled into loggers and
 // outputs, swapped in at once when the configuration changes.
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "logging/config.hpp"
 #include "logging/log.hpp"
+#include "logging/published.hpp"
 
 namespace kelmo::logging {
 
@@ -33,7 +33,7 @@ public:
     void write(const log::Record& record) override;
 
 private:
-    std::atomic<std::shared_ptr<const Setup>> setup_;
+    Published<const Setup> setup_;
 };
 
 }  // namespace kelmo::logging

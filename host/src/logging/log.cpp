@@ -1,13 +1,14 @@
 #include "logging/log.hpp"
 
-#include <atomic>
+#include "logging/published.hpp"
 
 namespace kelmo::log {
 
 namespace {
-std::atomic<std::shared_ptr<Backend>>& slot() {
-    static std::atomic<std::shared_ptr<Backend>> current;
-    return current;
+// Never destroyed, so that threads still logging while the process exits find it intact.
+logging::Published<Backend>& slot() {
+    static auto* current = new logging::Published<Backend>;
+    return *current;
 }
 }  // namespace
 
@@ -16,13 +17,13 @@ void set_backend(std::shared_ptr<Backend> b) { slot().store(std::move(b)); }
 std::shared_ptr<Backend> backend() { return slot().load(); }
 
 bool enabled(Level level, std::string_view target) {
-    auto b = slot().load();
+    auto* b = slot().get();
     return b && b->enabled(level, target);
 }
 
 void write(Level level, std::string_view target, std::string_view message,
            const std::source_location& where) {
-    auto b = slot().load();
+    auto* b = slot().get();
     if (!b) {
         return;
     }

@@ -3,6 +3,7 @@
 // A call never fails and writes nothing until a backend (the engine) is installed.
 
 #include <chrono>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <source_location>
@@ -61,8 +62,9 @@ void emit(Level level, std::string_view target, Message<std::type_identity_t<Arg
         return;
     }
     try {
-        auto text = fmt::format(m.text, std::forward<Args>(args)...);
-        write(level, target, text, m.where);
+        fmt::basic_memory_buffer<char, 512> text;
+        fmt::format_to(std::back_inserter(text), m.text, std::forward<Args>(args)...);
+        write(level, target, std::string_view(text.data(), text.size()), m.where);
     } catch (...) {
         // formatting or allocation failed: a log call never fails outward
     }

@@ -104,9 +104,23 @@ void for_each_unit(std::string_view s, F&& unit) {
     }
 }
 
+// Plain ASCII without colour sequences: one cluster per byte, apart from CR LF.
+bool is_plain(std::string_view s) {
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || b == 0x1b || b == '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t text_width(std::string_view text) {
+    if (is_plain(text)) {
+        return text.size();
+    }
     std::size_t n = 0;
     for_each_unit(text, [&](std::size_t, std::size_t, bool escape) { n += escape ? 0 : 1; });
     return n;
@@ -114,6 +128,12 @@ std::size_t text_width(std::string_view text) {
 
 void truncate_width(std::string& text, std::size_t from, std::size_t max, bool from_start) {
     const std::string_view part = std::string_view(text).substr(from);
+    if (is_plain(part)) {
+        if (part.size() > max) {
+            text.erase(from_start ? from : from + max, part.size() - max);
+        }
+        return;
+    }
     const auto total = text_width(part);
     if (total <= max) {
         return;
