@@ -92,7 +92,10 @@ void execute(Call call) {
         &error);
     if (!process)
         return call.responder.reject(fmt::format("command `{}` could not start: {}", *name, take_error(error)));
-    g_subprocess_communicate_async(process, nullptr, nullptr, on_finished, new Responder(std::move(call.responder)));
+    // An empty input: the program reads end of file at once rather than waiting on the host's.
+    GBytes* no_input = g_bytes_new(nullptr, 0);
+    g_subprocess_communicate_async(process, no_input, nullptr, on_finished, new Responder(std::move(call.responder)));
+    g_bytes_unref(no_input);
 }
 
 }  // namespace
