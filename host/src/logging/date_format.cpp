@@ -1,5 +1,6 @@
 #include "logging/date_format.hpp"
 
+#include <array>
 #include <atomic>
 #include <ctime>
 
@@ -12,15 +13,34 @@ namespace {
 std::atomic<std::uint64_t> next_id{1};
 
 // The calendar text of the last second each thread formatted, so that strftime and the
-// time-zone lookup run once a second rather than once a line.
+// time-zone lookup run once a second rather than once a line. A few formats at once, because a
+// line usually goes to a console and a file, each with its own pattern.
 struct SecondCache {
     std::uint64_t id = 0;
+    bool filled = false;
     std::time_t second = 0;
     std::tm tm{};
     std::vector<std::string> calendar;
 };
 
-thread_local SecondCache cache;
+struct Caches {
+    std::array<SecondCache, 4> slots;
+    std::size_t next = 0;
+
+    SecondCache& for_format(std::uint64_t id) {
+        for (auto& slot : slots) {
+            if (slot.id == id) {
+                return slot;
+            }
+        }
+        auto& slot = slots[next++ % slots.size()];
+        slot.id = id;
+        slot.filled = false;
+        return slot;
+    }
+};
+
+thread_local Caches caches;
 
 }  // namespace
 
@@ -80,8 +100,9 @@ void DateFormat::write(std::chrono::system_clock::time_point time, std::string& 
     }
     const auto nanos = static_cast<std::uint32_t>(duration_cast<nanoseconds>(since - secs).count());
     const auto second = static_cast<std::time_t>(secs.count());
-    if (cache.id != id_ || cache.second != second) {
-        cache.id = id_;
+    auto& cache = caches.for_format(id_);
+    if (!cache.filled || cache.second != second) {
+        cache.filled = true;
         cache.second = second;
         if (utc_) {
             gmtime_r(&second, &cache.tm);
