@@ -1,70 +1,25 @@
-// The one place where the host is assembled.
-
-#include <fmt/format.h>
+// The program entry: logging, the failure hook and the start line, then the host is built and
+// the main thread handed to the event loop for good.
 
 #include <framework/application.hpp>
 #include <framework/failure.hpp>
 
-#include "app/cmd.hpp"
+#include "app/entry.hpp"
 #include "app/failure_hook.hpp"
-#include "app/foreign_logs.hpp"
-#include "app/menu.hpp"
-#include "app/setup.hpp"
-#include "app/states.hpp"
-#include "app/system_tray.hpp"
-#include "embedded.hpp"
 #include "logging/init_logging.hpp"
 #include "logging/log.hpp"
 
-namespace kelmo {
-
 namespace {
 
-framework::Context compiled_in_context() {
-    auto config = framework::parse_config(embedded::config_text());
-    if (!config) {
-        framework::fail(fmt::format("the framework's configuration file failed to parse: {}", config.error()));
-    }
-    return {
-        .config = std::move(*config),
-        .assets = framework::AssetSet(embedded::assets()),
-        .package = {.authors = "Draventhal", .description = "衡锦匣电脑版"},
-        .window_icon = embedded::window_icon_png(),
-        .tray_icon = embedded::tray_icon_png(),
-    };
-}
-
-void assemble_and_run() {
-    app::route_foreign_logs();
-    framework::Builder builder;
-    builder.setup(app::setup::setup_hook)
-        .manage(app::states::AppState{})
-        .on_menu_event(app::menu::menu_event_handler)
-        .on_window_event(app::system_tray::on_window_close)
-        .invoke_handler(app::cmd::invoke_handler)
-        .tray(app::system_tray::tray_menu())
-        .on_tray_event(app::system_tray::tray_event_handler);
-
-    auto app = builder.build(compiled_in_context());
-    if (!app) {
-        framework::fail(fmt::format("程序出错啦!: {}", app.error()));
-    }
-    app->run([](framework::AppHandle&, framework::RunEvent) {});
-}
-
-// Never returns while the program runs: the process ends inside the event loop or in the
-// failure path.
 void program_main() {
-    logging::init_logging();
-    framework::set_failure_hook(app::failure_hook);
-    log::info("kelmo", "{}-v{} 日志机制已启动", KELMO_PACKAGE_NAME, KELMO_VERSION);
-    framework::run_guarded(assemble_and_run);
+    kelmo::logging::init_logging();
+    framework::set_failure_hook(kelmo::app::failure_hook);
+    kelmo::log::info("kelmo", "{}-v{} 日志机制已启动", KELMO_PACKAGE_NAME, KELMO_VERSION);
+    framework::run_guarded([] { kelmo::app::entry::build_app().run([](framework::AppHandle&, framework::RunEvent) {}); });
 }
 
 }  // namespace
 
-}  // namespace kelmo
-
 int main() {
-    kelmo::program_main();
+    program_main();
 }

@@ -1,0 +1,53 @@
+#include "app/entry.hpp"
+
+#include <fmt/format.h>
+
+#include <framework/failure.hpp>
+
+#include "app/cmd.hpp"
+#include "app/foreign_logs.hpp"
+#include "app/menu.hpp"
+#include "app/setup.hpp"
+#include "app/states.hpp"
+#include "app/system_tray.hpp"
+#include "embedded.hpp"
+
+namespace kelmo::app::entry {
+
+namespace {
+
+framework::Context compiled_in_context() {
+    auto config = framework::parse_config(embedded::config_text());
+    if (!config) {
+        framework::fail(fmt::format("the framework's configuration file failed to parse: {}", config.error()));
+    }
+    return {
+        .config = std::move(*config),
+        .assets = framework::AssetSet(embedded::assets()),
+        .package = {.authors = "Draventhal", .description = "衡锦匣电脑版"},
+        .window_icon = embedded::window_icon_png(),
+        .tray_icon = embedded::tray_icon_png(),
+    };
+}
+
+}  // namespace
+
+framework::App build_app() {
+    route_foreign_logs();
+    framework::Builder builder;
+    builder.setup(setup::setup_hook)
+        .manage(states::AppState{})
+        .on_menu_event(menu::menu_event_handler)
+        .on_window_event(system_tray::on_window_close)
+        .invoke_handler(cmd::invoke_handler)
+        .tray(system_tray::tray_menu())
+        .on_tray_event(system_tray::tray_event_handler);
+
+    auto app = builder.build(compiled_in_context());
+    if (!app) {
+        framework::fail(fmt::format("程序出错啦!: {}", app.error()));
+    }
+    return std::move(*app);
+}
+
+}  // namespace kelmo::app::entry
