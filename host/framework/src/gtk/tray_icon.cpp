@@ -1,5 +1,12 @@
 #include "gtk/tray_icon.hpp"
 
+#include <fmt/format.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace framework::gtk {
 
 namespace {
@@ -49,6 +56,49 @@ gboolean on_button_press(GtkStatusIcon* status_icon, GdkEventButton* event, gpoi
     return TRUE;
 }
 
+bool status_notifier_host_runs() {
+    // No session bus: asking for one would start a new bus rather than find a host.
+    const bool bus_known = g_getenv("DBUS_SESSION_BUS_ADDRESS") ||
+                           std::filesystem::exists(std::filesystem::path(g_get_user_runtime_dir()) / "bus");
+    if (!bus_known) return false;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000,
+        nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply) return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned != FALSE;
+}
+
+// The status-notifier item shows an image file; the icon's own bytes go to the runtime folder.
+void switch_to_status_notifier(TrayIcon& icon) {
+    const auto image = std::filesystem::path(g_get_user_runtime_dir()) / fmt::format("framework-tray-{}.png", getpid());
+    std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(icon.png.data()),
+                                                  static_cast<std::streamsize>(icon.png.size()));
+    const bool have_image = !icon.png.empty() && std::filesystem::exists(image);
+    if (have_image) icon.indicator_image = image.string();
+    AppIndicator* indicator =
+        app_indicator_new(fmt::format("framework-{}", getpid()).c_str(),
+                          have_image ? icon.indicator_image.c_str() : "application-x-executable",
+                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    app_indicator_set_menu(indicator, GTK_MENU(icon.menu));
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    icon.indicator = G_OBJECT(indicator);
+    gtk_status_icon_set_visible(icon.status_icon, FALSE);
+}
+
+gboolean on_embed_deadline(gpointer data) {
+    auto* icon = static_cast<TrayIcon*>(data);
+    icon->fallback_source = 0;
+    if (!gtk_status_icon_is_embedded(icon->status_icon) && status_notifier_host_runs()) switch_to_status_notifier(*icon);
+    return G_SOURCE_REMOVE;
+}
+
 G_GNUC_END_IGNORE_DEPRECATIONS
 
 }  // namespace
@@ -56,6 +106,13 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 TrayIcon::~TrayIcon() {
+    if (fallback_source) g_source_remove(fallback_source);
+    if (indicator) {
+        app_indicator_set_status(APP_INDICATOR(indicator), APP_INDICATOR_STATUS_PASSIVE);
+        g_object_unref(indicator);
+        std::error_code ec;
+        if (!indicator_image.empty()) std::filesystem::remove(indicator_image, ec);
+    }
     if (status_icon) {
         g_signal_handlers_disconnect_by_data(status_icon, this);
         gtk_status_icon_set_visible(status_icon, FALSE);
@@ -73,6 +130,7 @@ std::unique_ptr<TrayIcon> create_tray_icon(std::span<const unsigned char> png, c
     auto icon = std::make_unique<TrayIcon>();
     icon->menu_on_left_click = menu_on_left_click;
     icon->on_event = std::move(on_event);
+    icon->png.assign(png.begin(), png.end());
 
     icon->menu = gtk_menu_new();
     g_object_ref_sink(icon->menu);
@@ -98,6 +156,8 @@ std::unique_ptr<TrayIcon> create_tray_icon(std::span<const unsigned char> png, c
     }
     g_signal_connect(icon->status_icon, "button-press-event", G_CALLBACK(on_button_press), icon.get());
     gtk_status_icon_set_visible(icon->status_icon, TRUE);
+    // An X11 tray embeds the icon within moments; otherwise look for a status-notifier host.
+    icon->fallback_source = g_timeout_add_seconds(2, on_embed_deadline, icon.get());
     return icon;
 }
 

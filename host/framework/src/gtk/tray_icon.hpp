@@ -1,5 +1,8 @@
 #pragma once
 // The tray icon: an X11 tray icon that reports clicks, with the tray menu on a right click.
+// Where no X11 tray takes it and a status-notifier host runs (Wayland, most current desktops
+// without a legacy tray), a status-notifier item with the same menu takes its place; those
+// report menu items only.
 
 #include <framework/tray.hpp>
 
@@ -10,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace framework::gtk {
 
@@ -19,6 +23,10 @@ struct TrayIcon {
     bool menu_on_left_click = false;
     std::function<void(const TrayEvent&)> on_event;
     std::deque<std::string> item_ids;  // stable addresses: the menu's handlers point into it
+    std::vector<unsigned char> png;
+    GObject* indicator = nullptr;  // the status-notifier item, once it has taken over
+    std::string indicator_image;   // the image file it shows
+    guint fallback_source = 0;
 
     TrayIcon() = default;
     TrayIcon(const TrayIcon&) = delete;
