@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace kelmo::logging {
 
@@ -16,11 +17,15 @@ template <typename T>
 class Published {
 public:
     void store(std::shared_ptr<T> value) {
-        value_.store(std::move(value));
+        const std::lock_guard lock(mutex_);
+        value_ = std::move(value);
         version_.store(published_versions.fetch_add(1), std::memory_order_release);
     }
 
-    std::shared_ptr<T> load() const { return value_.load(); }
+    std::shared_ptr<T> load() const {
+        const std::lock_guard lock(mutex_);
+        return value_;
+    }
 
     // The current value; it stays alive at least until this thread's next get() on any
     // Published<T>.
@@ -32,14 +37,16 @@ public:
         thread_local Copy copy;
         const auto version = version_.load(std::memory_order_acquire);
         if (copy.version != version) {
-            copy.value = value_.load();
-            copy.version = version;
+            const std::lock_guard lock(mutex_);
+            copy.value = value_;
+            copy.version = version_.load(std::memory_order_relaxed);
         }
         return copy.value.get();
     }
 
 private:
-    std::atomic<std::shared_ptr<T>> value_;
+    mutable std::mutex mutex_;  // taken only when a thread's copy is out of date
+    std::shared_ptr<T> value_;
     std::atomic<std::uint64_t> version_{0};
 };
 
