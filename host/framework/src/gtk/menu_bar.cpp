@@ -1,5 +1,7 @@
 #include "gtk/menu_bar.hpp"
 
+#include <framework/log_sink.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -116,6 +118,8 @@ GtkWidget* make_item(MenuBar& bar, const MenuItem& item) {
         if (auto accel = parse_accelerator(*item.accelerator))
             gtk_widget_add_accelerator(widget, "activate", bar.accel_group, accel->key, accel->modifiers,
                                        GTK_ACCEL_VISIBLE);
+        else
+            log(LogLevel::warn, "menu item `{}` keeps no accelerator: {}", item.id, accel.error());
     }
     auto& record = bar.items.emplace_back(ItemRecord{&bar, item.id, widget, 0});
     record.handler = g_signal_connect(widget, "activate", G_CALLBACK(on_item_activate), &record);

@@ -1,5 +1,7 @@
 #include "gtk/tray_icon.hpp"
 
+#include <framework/log_sink.hpp>
+
 #include <fmt/format.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <unistd.h>
@@ -152,6 +154,7 @@ std::unique_ptr<TrayIcon> create_tray_icon(std::span<const unsigned char> png, c
         icon->status_icon = gtk_status_icon_new_from_pixbuf(pixbuf);
         g_object_unref(pixbuf);
     } else {
+        log(LogLevel::warn, "the tray image is not a PNG image; the tray shows a generic icon");
         icon->status_icon = gtk_status_icon_new_from_icon_name("application-x-executable");
     }
     g_signal_connect(icon->status_icon, "button-press-event", G_CALLBACK(on_button_press), icon.get());
