@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer in their own build folder and runs each for
+# the given number of seconds (default 60), starting from its committed seed corpus.
+# Inputs found along the way are kept in the build folder; a crash leaves its input there too.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build="$here/build-fuzz"
+
+cmake -S "$here/host/fuzz" -B "$build" -G Ninja -DKELMO_BUILD_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build"
+
+for target in app_conf; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  "$build/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -dict="$here/host/fuzz/$target.dict" -artifact_prefix="$build/${target}-" \
+    -print_final_stats=1 "$corpus" "$here/host/fuzz/corpus/$target"
+done
