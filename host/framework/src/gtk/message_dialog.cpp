@@ -42,6 +42,23 @@ GtkMessageType message_type(DialogKind kind) {
     return GTK_MESSAGE_INFO;
 }
 
+const char* icon_name(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::warning: return "dialog-warning";
+        case DialogKind::error: return "dialog-error";
+        case DialogKind::info: break;
+    }
+    return "dialog-information";
+}
+
+// GTK 3 message dialogs show no icon of their own; the deprecated image slot still shows one.
+void show_icon(GtkMessageDialog* dialog, DialogKind kind) {
+    GtkWidget* image = gtk_image_new_from_icon_name(icon_name(kind), GTK_ICON_SIZE_DIALOG);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(dialog, image);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 void add_buttons(GtkDialog* dialog, const DialogSpec& spec) {
     // GTK's own stock captions unless the caller names its own.
     const bool yes_no = spec.buttons == Buttons::yes_no;
@@ -117,6 +134,7 @@ void present_message_dialog(const DialogSpec& spec, std::function<void(bool)> on
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), message_type(spec.kind), GTK_BUTTONS_NONE,
                                                "%s", spec.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
+    show_icon(GTK_MESSAGE_DIALOG(dialog), spec.kind);
     add_buttons(GTK_DIALOG(dialog), spec);
     attach_to_owner(GTK_WINDOW(dialog), spec.owner);
 
