@@ -1,0 +1,256 @@
+#include "logging/appender_reader.hpp"
+
+#include <fmt/format.h>
+
+#include "logging/config_reader.hpp"
+#include "logging/units.hpp"
+
+namespace kelmo::logging {
+
+using namespace yaml;
+
+namespace {
+
+Result<std::string> read_encoder(const YAML::Node& n, const std::string& where) {
+    auto m = Mapping::of(n, where);
+    if (!m) {
+        return fail(m.error());
+    }
+    if (auto kind = fixed_kind(*m, "pattern", "encoder"); !kind) {
+        return fail(kind.error());
+    }
+    std::string pattern(default_pattern);
+    if (auto p = m->take("pattern"); present(p)) {
+        auto text = text_of(p, m->path("pattern"));
+        if (!text) {
+            return fail(text.error());
+        }
+        pattern = *text;
+    }
+    if (auto rest = m->no_other_keys(); !rest) {
+        return fail(rest.error());
+    }
+    return pattern;
+}
+
+Result<std::vector<LevelFilter>> read_filters(const YAML::Node& n, const std::string& where) {
+    std::vector<LevelFilter> thresholds;
+    if (!present(n)) {
+        return thresholds;
+    }
+    if (!n.IsSequence()) {
+        return fail(fmt::format("`{}` must be a list", where));
+    }
+    for (const auto& item : n) {
+        auto k = kinded(item, where);
+        if (!k) {
+            return fail(k.error());
+        }
+        auto* m = &k->fields;
+        if (k->kind != "threshold") {
+            return fail(fmt::format("unknown filter kind `{}`", k->kind));
+        }
+        auto level_node = m->take("level");
+        if (!present(level_node)) {
+            return fail(fmt::format("missing field `{}`", m->path("level")));
+        }
+        auto level = level_of(level_node, m->path("level"));
+        if (!level) {
+            return fail(level.error());
+        }
+        if (auto rest = m->no_other_keys(); !rest) {
+            return fail(rest.error());
+        }
+        thresholds.push_back(*level);
+    }
+    return thresholds;
+}
+
+Result<SizeTrigger> read_trigger(const YAML::Node& n, const std::string& where) {
+    auto k = kinded(n, where);
+    if (!k) {
+        return fail(k.error());
+    }
+    auto* m = &k->fields;
+    if (k->kind != "size") {
+        return fail(fmt::format("unknown trigger kind `{}`", k->kind));
+    }
+    auto limit = m->take("limit");
+    if (!present(limit)) {
+        return fail(fmt::format("missing field `{}`", m->path("limit")));
+    }
+    const auto text = limit.IsScalar() ? limit.Scalar() : std::string();
+    auto bytes = parse_size(text);
+    if (!bytes) {
+        return fail(fmt::format("invalid size `{}` for `{}`", text, m->path("limit")));
+    }
+    if (auto rest = m->no_other_keys(); !rest) {
+        return fail(rest.error());
+    }
+    return SizeTrigger{*bytes};
+}
+
+Result<Roller> read_roller(const YAML::Node& n, const std::string& where) {
+    auto k = kinded(n, where);
+    if (!k) {
+        return fail(k.error());
+    }
+    auto* m = &k->fields;
+    const auto& kind = k->kind;
+    Roller roller = DeleteRoller{};
+    if (kind == "fixed_window") {
+        FixedWindowRoller fixed;
+        auto pattern = required_text(*m, "pattern");
+        if (!pattern) {
+            return fail(pattern.error());
+        }
+        if (pattern->find("{}") == std::string::npos) {
+            return fail(fmt::format("pattern `{}` of `{}` does not contain `{{}}`", *pattern, where));
+        }
+        if (pattern->ends_with(".gz")) {
+            return fail(fmt::format("pattern `{}` of `{}` asks for compression, which is not supported",
+                                    *pattern, where));
+        }
+        fixed.pattern = expand_env(*pattern);
+        if (auto base = m->take("base"); present(base)) {
+            auto value = number_of(base, m->path("base"));
+            if (!value) {
+                return fail(value.error());
+            }
+            fixed.base = *value;
+        }
+        auto count = m->take("count");
+        if (!present(count)) {
+            return fail(fmt::format("missing field `{}`", m->path("count")));
+        }
+        auto value = number_of(count, m->path("count"));
+        if (!value) {
+            return fail(value.error());
+        }
+        fixed.count = *value;
+        if (static_cast<std::uint64_t>(fixed.base) + fixed.count > UINT32_MAX) {
+            return fail(fmt::format("`{}`: base and count are too large", where));
+        }
+        roller = fixed;
+    } else if (kind != "delete") {
+        return fail(fmt::format("unknown roller kind `{}`", kind));
+    }
+    if (auto rest = m->no_other_keys(); !rest) {
+        return fail(rest.error());
+    }
+    return roller;
+}
+
+Result<RollingFileAppenderConfig> read_rolling_file(Mapping& m) {
+    RollingFileAppenderConfig out;
+    auto path = required_text(m, "path");
+    if (!path) {
+        return fail(path.error());
+    }
+    out.path = expand_env(*path);
+    auto append = flag_of(m, "append", true);
+    if (!append) {
+        return fail(append.error());
+    }
+    out.append = *append;
+    auto policy_node = m.take("policy");
+    if (!present(policy_node)) {
+        return fail(fmt::format("missing field `{}`", m.path("policy")));
+    }
+    auto policy = Mapping::of(policy_node, m.path("policy"));
+    if (!policy) {
+        return fail(policy.error());
+    }
+    if (auto kind = fixed_kind(*policy, "compound", "policy"); !kind) {
+        return fail(kind.error());
+    }
+    auto trigger_node = policy->take("trigger");
+    auto roller_node = policy->take("roller");
+    if (!present(trigger_node)) {
+        return fail(fmt::format("missing field `{}`", policy->path("trigger")));
+    }
+    if (!present(roller_node)) {
+        return fail(fmt::format("missing field `{}`", policy->path("roller")));
+    }
+    auto trigger = read_trigger(trigger_node, policy->path("trigger"));
+    if (!trigger) {
+        return fail(trigger.error());
+    }
+    auto roller = read_roller(roller_node, policy->path("roller"));
+    if (!roller) {
+        return fail(roller.error());
+    }
+    if (auto rest = policy->no_other_keys(); !rest) {
+        return fail(rest.error());
+    }
+    out.trigger = *trigger;
+    out.roller = *roller;
+    return out;
+}
+
+}  // namespace
+
+yaml::Result<AppenderConfig> read_appender(const std::string& name, const YAML::Node& n,
+                                           const std::string& where) {
+    auto k = kinded(n, where);
+    if (!k) {
+        return fail(k.error());
+    }
+    auto* m = &k->fields;
+    const auto& kind = k->kind;
+    AppenderConfig out;
+    out.name = name;
+    if (kind == "console") {
+        ConsoleAppenderConfig console;
+        if (auto target = m->take("target"); present(target)) {
+            auto text = text_of(target, m->path("target"));
+            if (!text) {
+                return fail(text.error());
+            }
+            if (*text == "stderr") {
+                console.target = ConsoleTarget::stderr_stream;
+            } else if (*text != "stdout") {
+                return fail(fmt::format("invalid console target `{}` for `{}`", *text,
+                                        m->path("target")));
+            }
+        }
+        out.kind = console;
+    } else if (kind == "file") {
+        FileAppenderConfig file;
+        auto path = required_text(*m, "path");
+        if (!path) {
+            return fail(path.error());
+        }
+        file.path = expand_env(*path);
+        auto append = flag_of(*m, "append", true);
+        if (!append) {
+            return fail(append.error());
+        }
+        file.append = *append;
+        out.kind = file;
+    } else if (kind == "rolling_file") {
+        auto rolling = read_rolling_file(*m);
+        if (!rolling) {
+            return fail(rolling.error());
+        }
+        out.kind = *rolling;
+    } else {
+        return fail(fmt::format("unknown appender kind `{}`", kind));
+    }
+    auto encoder = read_encoder(m->take("encoder"), m->path("encoder"));
+    if (!encoder) {
+        return fail(encoder.error());
+    }
+    out.pattern = *encoder;
+    auto filters = read_filters(m->take("filters"), m->path("filters"));
+    if (!filters) {
+        return fail(filters.error());
+    }
+    out.thresholds = *filters;
+    if (auto rest = m->no_other_keys(); !rest) {
+        return fail(rest.error());
+    }
+    return out;
+}
+
+}  // namespace kelmo::logging
