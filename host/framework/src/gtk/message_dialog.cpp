@@ -57,6 +57,8 @@ void show_icon(GtkMessageDialog* dialog, DialogKind kind) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_message_dialog_set_image(dialog, image);
     G_GNUC_END_IGNORE_DEPRECATIONS
+    // Setting the image resets the kind that accessibility tools read.
+    g_object_set(dialog, "message-type", message_type(kind), nullptr);
 }
 
 void add_buttons(GtkDialog* dialog, const DialogSpec& spec) {
