@@ -1,10 +1,12 @@
 #include "logging/config_reader.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -156,14 +158,36 @@ std::expected<std::string, std::string> read_config_text(const std::filesystem::
     if (ext != ".yaml" && ext != ".yml" && ext != ".json") {
         return fail(fmt::format("unsupported configuration file format `{}`", ext));
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return fail(fmt::format("cannot read {}: {}", file.string(), std::strerror(errno)));
+    auto cannot_read = [&file](int error) {
+        return fail(fmt::format("cannot read {}: {}", file.string(), std::strerror(error)));
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return cannot_read(errno);
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        return fail(fmt::format("cannot read {}: {}", file.string(), std::strerror(errno)));
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return cannot_read(EISDIR);
     }
+    char buffer[8192];
+    while (true) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return cannot_read(error);
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return text;
 }
 

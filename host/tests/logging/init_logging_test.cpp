@@ -134,6 +134,15 @@ TEST_F(InitLogging, InvalidFileGivesBothFailureLines) {
     EXPECT_EQ(log::backend(), nullptr);
 }
 
+TEST_F(InitLogging, UnreadableFileGivesBothFailureLines) {
+    std::filesystem::create_directories(file);
+    run();
+    EXPECT_EQ(out.str(), "日志配置路径:" + shown + "\n");
+    EXPECT_EQ(err.str(), "日志系统初始化失败: cannot read " + file.string() + ": Is a directory\n请检查配置文件: " +
+                             shown + "\n");
+    EXPECT_EQ(log::backend(), nullptr);
+}
+
 TEST_F(InitLogging, FolderThatCannotHoldTheFileRunsWithoutLogger) {
     write_file(exe / "config", "a file where the folder should be");
     run();

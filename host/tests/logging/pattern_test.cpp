@@ -58,6 +58,7 @@ TEST(Pattern, FormatsEachCase) {
         {"{m:0>4}|{L:0>4}", log::Level::warn, false, "7", "0007|0042"},
         // a base letter with its combining accent is one cluster
         {"{m:.1}|{m:4}|", log::Level::warn, false, "e\u0301a", "e\u0301|e\u0301a  |"},
+        {"{l:中>6}", log::Level::warn, false, "", "中中WARN"},
         {"{m:-.2}", log::Level::warn, false, "中文字", "文字"},
         {"{({l} {m}):>12}", log::Level::info, false, "abc", "    INFO abc"},
         {"{t}|{M}|{f}:{L}|{target}", log::Level::info, false, "", "kelmo::conf|kelmo::conf|src/conf.cpp:42|kelmo::conf"},
