@@ -96,7 +96,10 @@ TEST_F(TrayIconTest, ClicksInARealX11TrayReachTheHandlerAndOnlyRightOpensTheMenu
         return gtk_status_icon_get_geometry(icon->status_icon, nullptr, &area, nullptr) && area.width > 0;
     }));
     drain();
+    // Read the place again before each click: other icons may join the tray meanwhile.
     const auto xdotool = [&](const std::string& args) {
+        drain();
+        gtk_status_icon_get_geometry(icon->status_icon, nullptr, &area, nullptr);
         const std::string command = fmt::format("xdotool mousemove {} {} {}", area.x + area.width / 2,
                                                 area.y + area.height / 2, args);
         ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, nullptr, nullptr));
