@@ -168,6 +168,17 @@ TEST_F(Windows, PagesUseTheWindowOperations) {
     EXPECT_TRUE(closes_.empty());
 }
 
+TEST_F(Windows, PagesKeepLocalStorageUnderTheAssetOrigin) {
+    auto app = app_with_events();
+    auto first = *app.window_builder("main", "./index.html").build();
+    ASSERT_TRUE(wait_loaded(first));
+    auto stored = run_script(first, "localStorage.setItem('global', 'kept'); return location.origin");
+    ASSERT_TRUE(stored.ok) << stored.error;
+    auto second = *app.window_builder("other", "./other.html").build();
+    ASSERT_TRUE(wait_loaded(second));
+    EXPECT_EQ(run_script(second, "return localStorage.getItem('global')").value, "kept");
+}
+
 class Building : public AppFixture {};
 
 TEST_F(Building, ConfiguredWindowsExistBeforeTheSetUpHookAndCommandsWaitForIt) {
