@@ -57,8 +57,11 @@ protected:
 
     // A real X11 tray, when one is installed; the icon embeds itself in it.
     bool start_tray_manager() {
-        gchar* argv[] = {const_cast<gchar*>("trayer"), const_cast<gchar*>("--edge"), const_cast<gchar*>("top"),
-                         const_cast<gchar*>("--widthtype"), const_cast<gchar*>("request"), nullptr};
+        // The bottom right corner, where the windows of tests running beside this one rarely reach.
+        gchar* argv[] = {const_cast<gchar*>("trayer"),     const_cast<gchar*>("--edge"),
+                         const_cast<gchar*>("bottom"),     const_cast<gchar*>("--align"),
+                         const_cast<gchar*>("right"),      const_cast<gchar*>("--widthtype"),
+                         const_cast<gchar*>("request"),    nullptr};
         return g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &tray_manager_, nullptr);
     }
 
