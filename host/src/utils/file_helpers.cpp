@@ -111,6 +111,19 @@ void sync_folder(const std::filesystem::path& folder) {
     }
 }
 
+// A symbolic link is followed, as a write in place would: the link stays and its target gets
+// the new content.
+std::filesystem::path link_target(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        auto target = std::filesystem::canonical(path, ec);
+        if (!ec) {
+            return target;
+        }
+    }
+    return path;
+}
+
 }  // namespace
 
 IoError io_error_from_errno(int code) {
@@ -199,9 +212,10 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path)
     }
 }
 
-std::expected<void, IoError> replace_file(const std::filesystem::path& path,
+std::expected<void, IoError> replace_file(const std::filesystem::path& link_or_file,
                                           std::string_view text) {
     const std::lock_guard lock(file_operations_mutex());
+    const auto path = link_target(link_or_file);
     const auto mode = writable_mode(path);
     if (!mode) {
         return std::unexpected(mode.error());

@@ -1,6 +1,9 @@
 #include "conf/settings_file.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -169,6 +172,42 @@ TEST_F(SettingsFile, ReadOnlyFileFailsTwiceAndStaysUnchanged) {
                                       "conf_write: Operation not permitted (os error 1)"));
     EXPECT_EQ(content(), text);
     EXPECT_THAT(folder_entries(), ElementsAre("kelmo.conf.json"));
+}
+
+// A write that fails half way (here: a file size limit) must leave the old settings whole.
+TEST_F(SettingsFile, WriteFailingHalfWayKeepsTheOldFile) {
+    const auto text = app_conf_to_text(stored);
+    put(text);
+    auto other = stored;
+    other.cad_program.assign(400, 'x');
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    write_app_conf(other);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_THAT(errors(), ElementsAre("conf_write: File too large (os error 27)",
+                                      "conf_write: File too large (os error 27)"));
+    EXPECT_EQ(content(), text);
+    EXPECT_THAT(folder_entries(), ElementsAre("kelmo.conf.json"));
+    EXPECT_EQ(read_app_conf(), stored);
+}
+
+TEST_F(SettingsFile, LinkedFileKeepsItsLink) {
+    const auto elsewhere = folder().parent_path() / "synced.json";
+    put("");
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink(elsewhere, file());
+    std::ofstream(elsewhere) << app_conf_to_text(defaults);
+
+    write_app_conf(stored);
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(read_app_conf(), stored);
 }
 
 TEST_F(SettingsFile, FolderInPlaceOfTheFile) {
