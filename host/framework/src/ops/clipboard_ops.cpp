@@ -22,7 +22,6 @@ void register_clipboard_ops(OpTable& table) {
         auto text = required_arg<std::string>(call.args, "text");
         if (!text) return call.responder.reject(text.error());
         gtk_clipboard_set_text(clipboard(), text->c_str(), static_cast<gint>(text->size()));
-        gtk_clipboard_store(clipboard());
         call.responder.resolve(nullptr);
     });
     table.add("clipboard", "read_text", [](Call call) {
