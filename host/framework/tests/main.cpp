@@ -1,11 +1,21 @@
 // One main for every framework test: GTK is initialised once, on the main thread, except when
 // the tests are only being listed (no display needed then).
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 int main(int argc, char** argv) {
+    // A test that restarts its process learns here what the new process was started with.
+    if (const char* marker = std::getenv("FW_RESTARTED_MARKER")) {
+        std::FILE* out = std::fopen(marker, "w");
+        for (int i = 0; out != nullptr && i < argc; ++i) {
+            std::fprintf(out, "%s\n", argv[i]);
+        }
+        return out != nullptr && std::fclose(out) == 0 ? 0 : 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     bool listing = false;
     for (int i = 1; i < argc; ++i) {
