@@ -220,6 +220,20 @@ TEST_F(CommandChannel, AssetSetIsServedWithTypesAnd404) {
     EXPECT_EQ(result.value["/img/blob.png"]["sum"], sum);
     EXPECT_EQ(result.value["/missing.js"]["status"], 404);
     EXPECT_EQ(result.value["/missing.js"]["text"], "404 not found: /missing.js");
+    auto policy = run_script(window, "return (await fetch('/other.html')).headers.get('content-security-policy')");
+    EXPECT_EQ(policy.value, nullptr) << "no policy is added unless configured";
+}
+
+TEST_F(CommandChannel, ConfiguredPolicyGoesWithThePages) {
+    auto config = this->config();
+    config.security.csp = "default-src 'self'";
+    Builder builder;
+    auto app = build(builder, config);
+    auto window = open(app, "main", "./index.html");
+    auto page = run_script(window, "return (await fetch('/other.html')).headers.get('content-security-policy')");
+    EXPECT_EQ(page.value, "default-src 'self'");
+    auto style = run_script(window, "return (await fetch('/style.css')).headers.get('content-security-policy')");
+    EXPECT_EQ(style.value, nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <framework/tasks.hpp>
 
+#include <framework/menu.hpp>
+
 #include "gtk/native.hpp"
+#include "gtk_driving.hpp"
 
 namespace framework::testing {
 namespace {
@@ -177,6 +180,32 @@ TEST_F(Windows, PagesKeepLocalStorageUnderTheAssetOrigin) {
     auto second = *app.window_builder("other", "./other.html").build();
     ASSERT_TRUE(wait_loaded(second));
     EXPECT_EQ(run_script(second, "return localStorage.getItem('global')").value, "kept");
+}
+
+TEST_F(Windows, MenuSitsAboveTheWebViewAndReportsChoicesWithItsWindow) {
+    std::vector<std::pair<std::string, std::string>> chosen;
+    Builder builder;
+    builder.on_menu_event([&](Window& window, const std::string& id) { chosen.emplace_back(window.label(), id); });
+    auto app = build(builder);
+    Menu menu{{Submenu{"File", true,
+                       {MenuItem{"palette", "Palette", "CmdOrCtrl+Shift+P"},
+                        MenuItem{"silent", "Silent", std::nullopt, true, false}}}}};
+    auto window = *app.window_builder("main", "./index.html").menu(menu).build();
+    auto* native = gtk::native_window(window);
+    auto box = testing_gtk::children(gtk_bin_get_child(GTK_BIN(native)));
+    ASSERT_EQ(box.size(), 2u);
+    EXPECT_TRUE(GTK_IS_MENU_BAR(box[0]));
+    EXPECT_EQ(box[1], GTK_WIDGET(gtk::native_web_view(window)));
+
+    testing_gtk::press_key(native, GDK_KEY_P, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+    ASSERT_TRUE(pump_until([&] { return !chosen.empty(); }));
+    EXPECT_EQ(chosen.front(), (std::pair<std::string, std::string>{"main", "palette"}));
+
+    auto handle = window.menu();
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(handle->set_checked("silent", true));
+    EXPECT_TRUE(handle->is_checked("silent").value());
+    EXPECT_FALSE(app.window_builder("bare", "./other.html").build()->menu());
 }
 
 class Building : public AppFixture {};

@@ -9,7 +9,8 @@
 namespace framework::gtk {
 namespace {
 
-void finish(WebKitURISchemeRequest* request, int status, std::string_view type, std::string body) {
+void finish(WebKitURISchemeRequest* request, int status, std::string_view type, std::string body,
+            const std::optional<std::string>& csp = std::nullopt) {
     auto* bytes = g_bytes_new(body.data(), body.size());
     auto* stream = g_memory_input_stream_new_from_bytes(bytes);
     auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
@@ -18,6 +19,9 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view type, 
     // Pages read the type from the headers too; the response takes the headers over.
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", std::string(type).c_str());
+    if (csp) {
+        soup_message_headers_append(headers, "Content-Security-Policy", csp->c_str());
+    }
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -43,7 +47,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
         finish(request, 500, "text/plain; charset=utf-8", content.error().message);
         return;
     }
-    finish(request, 200, content_type_of(path), std::move(*content));
+    auto type = content_type_of(path);
+    // A configured policy goes with the pages only; the set's other files don't need one.
+    auto csp = type.starts_with("text/html") ? app.config.security.csp : std::nullopt;
+    finish(request, 200, type, std::move(*content), csp);
 }
 
 }  // namespace
