@@ -9,16 +9,18 @@
 #include <framework/dialog.hpp>
 #include <framework/failure.hpp>
 
+#include "app_fixture.hpp"
 #include "gtk_driving.hpp"
 
 namespace framework {
 namespace {
 
 using namespace framework::testing_gtk;
+using framework::testing::pump_until;
 
 GtkDialog* wait_for_dialog() {
     GtkDialog* dialog = nullptr;
-    run_until([&] {
+    pump_until([&] {
         auto shown = toplevels_of(GTK_TYPE_MESSAGE_DIALOG);
         dialog = shown.empty() ? nullptr : GTK_DIALOG(shown.front());
         return dialog != nullptr;
@@ -48,7 +50,7 @@ void ask_into(Answer& answer, Question question) {
     });
 }
 
-class DialogTest : public testing::Test {
+class DialogTest : public ::testing::Test {
 protected:
     void TearDown() override {
         for (auto* window : toplevels_of(GTK_TYPE_MESSAGE_DIALOG)) gtk_widget_destroy(GTK_WIDGET(window));
@@ -71,7 +73,7 @@ TEST_F(DialogTest, QuestionShowsTitleTextInformationIconAndStockButtons) {
     EXPECT_EQ(gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_YES), nullptr);
 
     gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_OK)));
-    ASSERT_TRUE(run_until([&] { return answer.given.load(); }));
+    ASSERT_TRUE(pump_until([&] { return answer.given.load(); }));
     EXPECT_TRUE(answer.value);
     EXPECT_FALSE(answer.on_main) << "the body runs on the question's own thread";
     EXPECT_TRUE(toplevels_of(GTK_TYPE_MESSAGE_DIALOG).empty());
@@ -99,7 +101,7 @@ TEST_F(DialogTest, EveryWayOutButAcceptingAnswersFalse) {
         ASSERT_NE(dialog, nullptr) << c.name;
         drain();
         c.leave(dialog);
-        ASSERT_TRUE(run_until([&] { return answer.given.load(); })) << c.name;
+        ASSERT_TRUE(pump_until([&] { return answer.given.load(); })) << c.name;
         EXPECT_FALSE(answer.value) << c.name;
     }
 }
@@ -115,7 +117,7 @@ TEST_F(DialogTest, BlockingQuestionWaitsForYesOnATaskThread) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(done) << "the task waits while the question is open";
     gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_YES)));
-    ASSERT_TRUE(run_until([&] { return done.load(); }));
+    ASSERT_TRUE(pump_until([&] { return done.load(); }));
     task.join();
     EXPECT_TRUE(result);
 }
@@ -153,7 +155,7 @@ TEST_F(DialogTest, FailureInTheBodyEndsOnlyItsThread) {
     GtkDialog* dialog = wait_for_dialog();
     ASSERT_NE(dialog, nullptr);
     gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_OK)));
-    ASSERT_TRUE(run_until([&] { return reports.load() > 0; }));
+    ASSERT_TRUE(pump_until([&] { return reports.load() > 0; }));
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(reported, "body broke");
     set_failure_hook(nullptr);

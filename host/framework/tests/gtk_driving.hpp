@@ -3,7 +3,6 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <vector>
 
 namespace framework::testing_gtk {
@@ -12,17 +11,6 @@ namespace framework::testing_gtk {
 inline void drain() {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
-}
-
-// Runs the main loop until done() holds; false when it still does not after a generous while.
-inline bool run_until(const std::function<bool()>& done) {
-    const gint64 give_up = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > give_up) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
 }
 
 inline std::vector<GtkWidget*> children(GtkWidget* container) {

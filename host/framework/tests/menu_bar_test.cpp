@@ -45,7 +45,7 @@ TEST(ParseAccelerator, RefusesWhatNamesNoKey) {
     }
 }
 
-class MenuBarTest : public testing::Test {
+class MenuBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

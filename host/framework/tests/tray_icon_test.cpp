@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 
@@ -10,12 +11,14 @@
 #include <vector>
 
 #include "gtk/tray_icon.hpp"
+#include "app_fixture.hpp"
 #include "gtk_driving.hpp"
 
 namespace framework::gtk {
 namespace {
 
 using namespace framework::testing_gtk;
+using framework::testing::pump_until;
 
 std::vector<unsigned char> tray_png() {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 512, 512);
@@ -44,14 +47,17 @@ std::string describe(const TrayEvent& event) {
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
-class TrayIconTest : public testing::Test {
+class TrayIconTest : public ::testing::Test {
 protected:
     std::unique_ptr<TrayIcon> make(bool menu_on_left_click = false) {
         return create_tray_icon(tray_png(), menu, menu_on_left_click,
                                 [this](const TrayEvent& event) { events_.push_back(describe(event)); });
     }
     void TearDown() override {
-        if (tray_manager_ > 0) kill(tray_manager_, SIGTERM);
+        if (tray_manager_ > 0) {
+            kill(tray_manager_, SIGTERM);
+            waitpid(tray_manager_, nullptr, 0);
+        }
         drain();
     }
 
@@ -62,7 +68,7 @@ protected:
                          const_cast<gchar*>("bottom"),     const_cast<gchar*>("--align"),
                          const_cast<gchar*>("right"),      const_cast<gchar*>("--widthtype"),
                          const_cast<gchar*>("request"),    nullptr};
-        return g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &tray_manager_, nullptr);
+        return g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &tray_manager_, nullptr);
     }
 
     std::vector<std::string> events_;
@@ -93,9 +99,9 @@ TEST_F(TrayIconTest, ImageThatDoesNotDecodeLeavesAGenericIcon) {
 TEST_F(TrayIconTest, ClicksInARealX11TrayReachTheHandlerAndOnlyRightOpensTheMenu) {
     if (!start_tray_manager()) GTEST_SKIP() << "no X11 tray manager (trayer) installed";
     auto icon = make();
-    ASSERT_TRUE(run_until([&] { return gtk_status_icon_is_embedded(icon->status_icon) != FALSE; }));
+    ASSERT_TRUE(pump_until([&] { return gtk_status_icon_is_embedded(icon->status_icon) != FALSE; }));
     GdkRectangle area{};
-    ASSERT_TRUE(run_until([&] {
+    ASSERT_TRUE(pump_until([&] {
         return gtk_status_icon_get_geometry(icon->status_icon, nullptr, &area, nullptr) && area.width > 0;
     }));
     drain();
@@ -109,22 +115,22 @@ TEST_F(TrayIconTest, ClicksInARealX11TrayReachTheHandlerAndOnlyRightOpensTheMenu
     };
 
     xdotool("click 1");
-    ASSERT_TRUE(run_until([&] { return !events_.empty(); }));
+    ASSERT_TRUE(pump_until([&] { return !events_.empty(); }));
     drain();
     EXPECT_EQ(events_, (std::vector<std::string>{"left"}));
     EXPECT_FALSE(gtk_widget_get_visible(icon->menu)) << "a left click opens no menu";
 
     events_.clear();
     xdotool("click 3");
-    ASSERT_TRUE(run_until([&] { return !events_.empty(); }));
+    ASSERT_TRUE(pump_until([&] { return !events_.empty(); }));
     EXPECT_EQ(events_, (std::vector<std::string>{"right"}));
-    EXPECT_TRUE(run_until([&] { return gtk_widget_get_visible(icon->menu) != FALSE; }));
+    EXPECT_TRUE(pump_until([&] { return gtk_widget_get_visible(icon->menu) != FALSE; }));
     gtk_menu_popdown(GTK_MENU(icon->menu));
     drain();
 
     events_.clear();
     xdotool("click --repeat 2 --delay 40 1");
-    ASSERT_TRUE(run_until([&] { return std::ranges::count(events_, "double") == 1; })) << events_.size();
+    ASSERT_TRUE(pump_until([&] { return std::ranges::count(events_, "double") == 1; })) << events_.size();
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS
