@@ -5,21 +5,8 @@
 #include <framework/failure.hpp>
 
 #include "app/entry.hpp"
-#include "app/failure_hook.hpp"
-#include "logging/init_logging.hpp"
-#include "logging/log.hpp"
-
-namespace {
-
-void program_main() {
-    kelmo::logging::init_logging();
-    framework::set_failure_hook(kelmo::app::failure_hook);
-    kelmo::log::info("kelmo", "{}-v{} 日志机制已启动", KELMO_PACKAGE_NAME, KELMO_VERSION);
-    framework::run_guarded([] { kelmo::app::entry::build_app().run([](framework::AppHandle&, framework::RunEvent) {}); });
-}
-
-}  // namespace
 
 int main() {
-    program_main();
+    kelmo::app::entry::start_logging();
+    framework::run_guarded([] { kelmo::app::entry::build_app().run([](framework::AppHandle&, framework::RunEvent) {}); });
 }

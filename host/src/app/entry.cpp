@@ -10,7 +10,10 @@
 #include "app/setup.hpp"
 #include "app/states.hpp"
 #include "app/system_tray.hpp"
+#include "app/failure_hook.hpp"
 #include "embedded.hpp"
+#include "logging/init_logging.hpp"
+#include "logging/log.hpp"
 
 namespace kelmo::app::entry {
 
@@ -31,6 +34,12 @@ framework::Context compiled_in_context() {
 }
 
 }  // namespace
+
+void start_logging() {
+    logging::init_logging();
+    framework::set_failure_hook(failure_hook);
+    log::info("kelmo", "{}-v{} 日志机制已启动", KELMO_PACKAGE_NAME, KELMO_VERSION);
+}
 
 framework::App build_app() {
     route_foreign_logs();

@@ -6,6 +6,10 @@
 
 namespace kelmo::app::entry {
 
+// First thing on the main thread: logging, the failure hook, the start line. Failures before
+// the hook is in place are reported without it.
+void start_logging();
+
 // Main thread, after logging and the failure hook are in place. The built application; a
 // build that fails stops the program through the failure hook.
 framework::App build_app();
