@@ -133,6 +133,7 @@ TEST(LogSink, GlibMessagesAndFrameworkLinesReachTheHandlerWithTheirTarget) {
     });
     g_log_structured("Gtk", G_LOG_LEVEL_WARNING, "MESSAGE", "a gtk warning");
     g_log_structured("WebKit", G_LOG_LEVEL_CRITICAL, "MESSAGE", "a webkit critical");
+    g_log("Gdk", G_LOG_LEVEL_MESSAGE, "an old-style %s", "message");
     log(LogLevel::info, "own line {}", 1);
     set_log_handler(nullptr);
     g_log_structured("Gtk", G_LOG_LEVEL_MESSAGE, "MESSAGE", "after the handler went away");
@@ -140,6 +141,7 @@ TEST(LogSink, GlibMessagesAndFrameworkLinesReachTheHandlerWithTheirTarget) {
     using Line = std::tuple<LogLevel, std::string, std::string>;
     EXPECT_EQ(lines, (std::vector<Line>{{LogLevel::warn, "Gtk", "a gtk warning"},
                                         {LogLevel::error, "WebKit", "a webkit critical"},
+                                        {LogLevel::info, "Gdk", "an old-style message"},
                                         {LogLevel::info, "framework", "own line 1"}}));
 }
 
