@@ -8,6 +8,7 @@
 
 #include "app/database.hpp"
 #include "app/initializer.hpp"
+#include "app/menu.hpp"
 #include "app/states.hpp"
 #include "conf/app_conf.hpp"
 #include "conf/settings_file.hpp"
@@ -24,9 +25,10 @@ std::string address_of(const framework::Window& window) {
     return url ? *url : fmt::format("<{}>", url.error());
 }
 
-std::expected<framework::Window, framework::Error> build_main_window(framework::App& app,
-                                                                     const conf::AppConf& conf) {
+std::expected<framework::Window, framework::Error> build_main_window(framework::App& app, const conf::AppConf& conf,
+                                                                     framework::Menu menu) {
     return app.window_builder("main", "./index.html")
+        .menu(std::move(menu))
         .center()
         .title("衡锦匣")
         .decorations(false)
@@ -53,7 +55,7 @@ std::expected<void, framework::Error> setup_hook(framework::App& app) {
     const conf::AppConf conf = conf::read_app_conf();
     framework::spawn(stepup_tray_task);
 
-    auto main = build_main_window(app, conf);
+    auto main = build_main_window(app, conf, menu::window_menu());
     if (!main) {
         return std::unexpected(main.error());
     }

@@ -124,7 +124,7 @@ TEST(Start, SettingsShapeTheMainWindowAndDebugIsTurnedOffWithLinesInOrder) {
     ASSERT_TRUE(wait_until([&] { return index_of(lines = log_messages(sandbox.log_file(), "kelmo"), "Done initializing.") < lines.size(); },
                            10s));
     std::size_t at = 0;
-    for (const char* expected : {"stepup", "conf_path=", "splashscreen window url: ", "main window url: ",
+    for (const char* expected : {"stepup", "conf_path=", "conf_path=", "splashscreen window url: ", "main window url: ",
                                  "initialize_database kelmo.db", "Initializing...", "conf_path=", "init",
                                  "conf_path=", "init end", "Done initializing."}) {
         const std::size_t found = index_of(lines, expected, at);
