@@ -100,11 +100,18 @@ TEST_F(TrayIconTest, ClicksInARealX11TrayReachTheHandlerAndOnlyRightOpensTheMenu
     if (!start_tray_manager()) GTEST_SKIP() << "no X11 tray manager (trayer) installed";
     auto icon = make();
     ASSERT_TRUE(pump_until([&] { return gtk_status_icon_is_embedded(icon->status_icon) != FALSE; }));
+    // The tray lays its icons out a moment after embedding them: wait for the place to settle.
     GdkRectangle area{};
+    int unchanged = 0;
     ASSERT_TRUE(pump_until([&] {
-        return gtk_status_icon_get_geometry(icon->status_icon, nullptr, &area, nullptr) && area.width > 0;
+        GdkRectangle now{};
+        gtk_status_icon_get_geometry(icon->status_icon, nullptr, &now, nullptr);
+        const bool same = now.width > 0 && now.x == area.x && now.y == area.y && now.width == area.width;
+        unchanged = same ? unchanged + 1 : 0;
+        area = now;
+        g_usleep(10000);
+        return unchanged >= 30;
     }));
-    drain();
     // Read the place again before each click: other icons may join the tray meanwhile.
     const auto xdotool = [&](const std::string& args) {
         drain();
