@@ -14,6 +14,7 @@
 #include <framework/application.hpp>
 
 #include "app/cmd.hpp"
+#include "conf/log_capture.hpp"
 #include "embedded.hpp"
 
 namespace kelmo::app::cmd {
@@ -166,6 +167,7 @@ protected:
 };
 
 TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
+    conf::testing::LogCapture log;
     const json steps = json::array({
         json::array({"read_app_conf", {{"ignored", 1}}}),
         json::array({"update_app_conf", {{"data", {{"main_close", "close"}}}, {"label", "main"}}}),
@@ -176,6 +178,7 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
         json::array({"download_success", json::object()}),
         json::array({"run_check_update", {{"silent", "yes"}}}),
         json::array({"run_check_update", {{"silent", true}}}),
+        json::array({"run_check_update", {{"silent", false}, {"hasMsg", true}}}),
     });
     const auto reports = run_page(steps);
     ASSERT_EQ(reports.size(), steps.size());
@@ -196,6 +199,16 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
     EXPECT_EQ(reports[7].answer["error"],
               "invalid args `silent` for command `run_check_update`: invalid type: string \"yes\", expected a boolean");
     EXPECT_EQ(reports[8].answer, (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(reports[9].answer, (json{{"ok", true}, {"value", nullptr}}));
+
+    std::vector<std::string> checks;
+    for (const auto& line : log.lines()) {
+        if (line.target == "kelmo::utils" && line.message.starts_with("run_check_update")) {
+            checks.push_back(line.message);
+        }
+    }
+    EXPECT_EQ(checks, (std::vector<std::string>{"run_check_update: silent=true has_msg=None",
+                                                "run_check_update: silent=false has_msg=Some(true)"}));
 }
 
 class DrawingTest : public PageCommandsTest {
