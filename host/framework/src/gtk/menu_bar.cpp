@@ -91,7 +91,7 @@ guint key_named(std::string_view name) {
     const std::string n = lower(name);
     for (const auto& [key_name, key] : named)
         if (n == key_name) return key;
-    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && std::ranges::all_of(n.substr(1), ::isdigit)) {
+    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && std::ranges::all_of(n.substr(1), [](unsigned char c) { return std::isdigit(c) != 0; })) {
         const int number = std::stoi(n.substr(1));
         if (number >= 1 && number <= 24) return GDK_KEY_F1 + static_cast<guint>(number - 1);
     }
