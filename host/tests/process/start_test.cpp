@@ -1,6 +1,7 @@
 // The program as a process: its windows, files, log and exit status from the outside.
 
 #include <algorithm>
+#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -181,12 +182,17 @@ TEST(Start, NoSettingsFolderStopsTheProgramInTheSetUpHook) {
     Program program(sandbox);
 
     EXPECT_EQ(program.wait_exit(start_wait), 101);
-    const std::string err = program.standard_error();
-    const auto second = err.rfind("\n 错误位置: ");
-    ASSERT_NE(second, std::string::npos) << err;
-    const std::string message = err.substr(err.rfind('\n', second - 1) + 1, second - err.rfind('\n', second - 1) - 1);
+    // The report is the last two lines: the message, then one blank and the location.
+    std::vector<std::string> err;
+    std::istringstream stream(program.standard_error());
+    for (std::string line; std::getline(stream, line);) {
+        err.push_back(line);
+    }
+    ASSERT_GE(err.size(), 2u);
+    const std::string message = err[err.size() - 2];
     EXPECT_THAT(message, Not(IsEmpty()));
-    const std::string location = err.substr(second + 2, err.find('\n', second + 1) - second - 2);
+    ASSERT_THAT(err.back(), StartsWith(" "));
+    const std::string location = err.back().substr(1);
     EXPECT_THAT(location, MatchesRegex("错误位置: .+:[0-9]+:[0-9]+"));
 
     std::vector<LogLine> errors;
