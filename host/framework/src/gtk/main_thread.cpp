@@ -31,9 +31,14 @@ bool post_to_main(std::function<void()> fn) {
     if (!accepting.load()) {
         return false;
     }
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
-                               new std::function<void()>(std::move(fn)), drop_posted);
-    return true;
+    // g_main_context_invoke would run fn on the calling thread whenever nobody owns the
+    // context (before the loop runs), so a worker must always queue.
+    if (is_main_thread()) {
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
+                                   new std::function<void()>(std::move(fn)), drop_posted);
+        return true;
+    }
+    return defer_to_main(std::move(fn));
 }
 
 bool defer_to_main(std::function<void()> fn) {

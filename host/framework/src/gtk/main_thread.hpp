@@ -8,8 +8,8 @@ namespace framework::gtk {
 // True on the thread that started the process (the one that runs the GTK main loop).
 bool is_main_thread();
 
-// Runs fn on the main thread (directly when called there while the loop is owned, otherwise
-// queued). False, and fn dropped, once the loop no longer runs. Safe from any thread.
+// Runs fn on the main thread: directly when called there, queued from any other thread.
+// False, and fn dropped, once the loop no longer runs. Safe from any thread.
 bool post_to_main(std::function<void()> fn);
 
 // Always queues fn to run on the main thread after the current handler has returned.
