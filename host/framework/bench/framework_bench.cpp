@@ -37,7 +37,7 @@ struct Bench {
         server.route("/ping", R"("pong")", "application/json");
 
         AssetSet set(kelmo::embedded::assets());
-        nlohmann::json keys = nlohmann::json::array();
+        nlohmann::ordered_json keys = nlohmann::ordered_json::array();
         for (const auto& entry : set.entries()) {
             auto path = disk / std::string(entry.key).substr(1);
             std::filesystem::create_directories(path.parent_path());

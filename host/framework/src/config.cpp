@@ -9,7 +9,7 @@
 namespace framework {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Reads key into out when present; a wrong type throws json's own type error.
 template <typename T>

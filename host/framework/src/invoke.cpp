@@ -33,7 +33,7 @@ Responder::Responder(std::string command, std::function<void(Answer)> deliver)
     state_->deliver = std::move(deliver);
 }
 
-void Responder::resolve(nlohmann::json value) const { state_->answer(std::move(value)); }
+void Responder::resolve(nlohmann::ordered_json value) const { state_->answer(std::move(value)); }
 
 void Responder::reject(std::string message) const { state_->answer(std::unexpected(std::move(message))); }
 

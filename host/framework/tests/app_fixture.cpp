@@ -65,11 +65,11 @@ void script_done(GObject* view, GAsyncResult* res, gpointer data) {
         g_clear_error(&error);
     } else {
         char* text = jsc_value_to_string(value);
-        auto answer = nlohmann::json::parse(text, nullptr, false);
+        auto answer = nlohmann::ordered_json::parse(text, nullptr, false);
         g_free(text);
         g_object_unref(value);
         if (answer.is_object() && answer.value("ok", false)) {
-            pending->result = {true, answer.value("value", nlohmann::json()), {}};
+            pending->result = {true, answer.value("value", nlohmann::ordered_json()), {}};
         } else if (answer.is_object()) {
             pending->result = {false, nullptr, answer.value("error", std::string())};
         }

@@ -37,7 +37,7 @@ void pump_for(std::chrono::milliseconds time);
 // Runs body (a function body that may use await) in the page; its value, or the text it threw.
 struct ScriptResult {
     bool ok = false;
-    nlohmann::json value;  // on success
+    nlohmann::ordered_json value;  // on success
     std::string error;     // on failure
 };
 ScriptResult run_script(const Window& window, const std::string& body);

@@ -56,8 +56,8 @@ TEST_F(RealAssetSet, EveryEntryIsServedByteForByte) {
     auto window = *app->window_builder("probe", "./no-such-page.html").visible(false).build();
     ASSERT_TRUE(wait_loaded(window));
 
-    nlohmann::json keys = nlohmann::json::array();
-    nlohmann::json expected = nlohmann::json::object();
+    nlohmann::ordered_json keys = nlohmann::ordered_json::array();
+    nlohmann::ordered_json expected = nlohmann::ordered_json::object();
     for (const auto& entry : set.entries()) {
         auto content = AssetSet::decompress(entry);
         ASSERT_TRUE(content) << entry.key;

@@ -49,7 +49,7 @@ TEST_F(CommandChannel, AssetPageCallsAreAnsweredExactlyOnce) {
 
     auto echo = run_script(window, "return await window.__FRAMEWORK__.invoke('echo', {a: [1, 'x']})");
     ASSERT_TRUE(echo.ok) << echo.error;
-    EXPECT_EQ(echo.value, (nlohmann::json{{"args", {{"a", {1, "x"}}}}, {"window", "main"}}));
+    EXPECT_EQ(echo.value, (nlohmann::ordered_json{{"args", {{"a", {1, "x"}}}}, {"window", "main"}}));
 
     auto refused = run_script(window, "return await window.__FRAMEWORK__.invoke('refuse')");
     EXPECT_FALSE(refused.ok);
@@ -166,8 +166,8 @@ TEST_F(CommandChannel, EventsReachOnlyTheirLabel) {
     ASSERT_TRUE(sent.ok) << sent.error;
     ASSERT_TRUE(pump_until([&] { return run_script(a, "return window.heard.length").value == 2; }));
     auto heard = run_script(a, "return window.heard").value;
-    EXPECT_EQ(heard[0], (nlohmann::json{{"event", "ping"}, {"payload", {{"n", 1}}}, {"windowLabel", nullptr}}));
-    EXPECT_EQ(heard[1], (nlohmann::json{{"event", "pong"}, {"payload", "from b"}, {"windowLabel", "b"}}));
+    EXPECT_EQ(heard[0], (nlohmann::ordered_json{{"event", "ping"}, {"payload", {{"n", 1}}}, {"windowLabel", nullptr}}));
+    EXPECT_EQ(heard[1], (nlohmann::ordered_json{{"event", "pong"}, {"payload", "from b"}, {"windowLabel", "b"}}));
     EXPECT_EQ(run_script(b, "return window.heard.length").value, 0);
 
     ASSERT_TRUE(app.handle().emit_all("ping", 2));

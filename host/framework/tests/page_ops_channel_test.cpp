@@ -76,7 +76,7 @@ protected:
         return *window;
     }
 
-    static ScriptResult invoke(const Window& window, std::string_view op, const nlohmann::json& args) {
+    static ScriptResult invoke(const Window& window, std::string_view op, const nlohmann::ordered_json& args) {
         return run_script(window, fmt::format("return await window.__FRAMEWORK__.invoke('framework:{}', {})", op,
                                               args.dump()));
     }
@@ -86,7 +86,7 @@ TEST_F(PageOps, CallsOutsideTheScopesAreRefusedWithAText) {
     auto window = open_page();
     struct Case {
         const char* op;
-        nlohmann::json args;
+        nlohmann::ordered_json args;
         const char* reason;
     };
     const Case cases[] = {
@@ -210,7 +210,7 @@ TEST_F(PageOps, OpenDialogAnswersTheChosenFileOrNull) {
                              {{"filters", {{{"name", "CAD程序"}, {"extensions", {"exe"}}}}},
                               {"defaultPath", file.string()}});
         ASSERT_TRUE(result.ok) << result.error;
-        EXPECT_EQ(result.value, accept ? nlohmann::json(file.string()) : nlohmann::json(nullptr));
+        EXPECT_EQ(result.value, accept ? nlohmann::ordered_json(file.string()) : nlohmann::ordered_json(nullptr));
     }
 }
 
@@ -218,17 +218,17 @@ TEST_F(PageOps, PlainQueriesAnswerAtOnce) {
     auto window = open_page();
     struct Case {
         const char* op;
-        nlohmann::json args;
-        nlohmann::json expected;
+        nlohmann::ordered_json args;
+        nlohmann::ordered_json expected;
     };
     const Case cases[] = {
         {"path|join", {{"paths", {"/a", "b/", "../c"}}}, "/a/c"},
         {"path|basename", {{"path", "/d/x.dxf"}, {"ext", ".dxf"}}, "x"},
         {"path|dirname", {{"path", "/d/x.dxf"}}, "/d"},
-        {"path|app_config_dir", nlohmann::json::object(), (home_ / "config" / "org.example.fwtest").string()},
-        {"os|platform", nlohmann::json::object(), "linux"},
-        {"app|name", nlohmann::json::object(), "Test App"},
-        {"app|version", nlohmann::json::object(), "0.1.0"},
+        {"path|app_config_dir", nlohmann::ordered_json::object(), (home_ / "config" / "org.example.fwtest").string()},
+        {"os|platform", nlohmann::ordered_json::object(), "linux"},
+        {"app|name", nlohmann::ordered_json::object(), "Test App"},
+        {"app|version", nlohmann::ordered_json::object(), "0.1.0"},
     };
     for (const auto& c : cases) {
         auto result = invoke(window, c.op, c.args);
@@ -241,7 +241,7 @@ TEST_F(PageOps, PlainQueriesAnswerAtOnce) {
 TEST_F(PageOps, ClipboardKeepsWrittenText) {
     auto window = open_page();
     ASSERT_TRUE(invoke(window, "clipboard|write_text", {{"text", "重量 12.5 kg"}}).ok);
-    auto read = invoke(window, "clipboard|read_text", nlohmann::json::object());
+    auto read = invoke(window, "clipboard|read_text", nlohmann::ordered_json::object());
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.value, "重量 12.5 kg");
 }

@@ -15,7 +15,7 @@ namespace kelmo::app::cmd {
 struct InitProcess {};
 struct ReadAppConf {};
 struct UpdateAppConf {
-    nlohmann::json data;
+    nlohmann::ordered_json data;
 };
 // Its path is taken inside its own task, so the dispatcher only recognises the name.
 struct DownloadSuccess {};
@@ -28,12 +28,12 @@ using Command = std::variant<InitProcess, ReadAppConf, UpdateAppConf, DownloadSu
 
 // Matches the name exactly and takes the synchronous commands' arguments in order; the first
 // key that fails decides the refusal.
-std::expected<Command, std::string> parse_command(std::string_view name, const nlohmann::json& args);
+std::expected<Command, std::string> parse_command(std::string_view name, const nlohmann::ordered_json& args);
 
 // The `path` of download_success.
-std::expected<std::string, std::string> take_download_path(const nlohmann::json& args);
+std::expected<std::string, std::string> take_download_path(const nlohmann::ordered_json& args);
 
 // How a refusal describes the value it found: `string "x"`, "integer `1`", "null", "map", ...
-std::string describe_value(const nlohmann::json& value);
+std::string describe_value(const nlohmann::ordered_json& value);
 
 }  // namespace kelmo::app::cmd

@@ -21,8 +21,8 @@ AppConf default_app_conf() {
     };
 }
 
-nlohmann::json app_conf_to_value(const AppConf& conf) {
-    auto value = nlohmann::json::object();
+nlohmann::ordered_json app_conf_to_value(const AppConf& conf) {
+    auto value = nlohmann::ordered_json::object();
     for (const auto& field : app_conf_fields) {
         std::visit([&](auto pointer) { value[std::string(field.key)] = conf.*pointer; },
                    field.member);

@@ -27,7 +27,7 @@ struct AppConf {
 AppConf default_app_conf();
 
 // The nine members as one JSON object (what the pages receive).
-nlohmann::json app_conf_to_value(const AppConf& conf);
+nlohmann::ordered_json app_conf_to_value(const AppConf& conf);
 
 // The update mode in lower case, for the menu's check marks.
 std::string take_auto_update(AppConf&& conf);

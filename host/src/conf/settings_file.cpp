@@ -79,7 +79,7 @@ void write_app_conf(const AppConf& conf) {
     }
 }
 
-AppConf amend_app_conf(const AppConf& stored, const nlohmann::json& patch) {
+AppConf amend_app_conf(const AppConf& stored, const nlohmann::ordered_json& patch) {
     if (!patch.is_object()) {
         log::error(target, "conf_amend_patch: expected a JSON object, got {}", patch.type_name());
         return stored;
@@ -91,7 +91,7 @@ AppConf amend_app_conf(const AppConf& stored, const nlohmann::json& patch) {
     std::string text;
     try {
         text = merged.dump();
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const nlohmann::ordered_json::exception& e) {
         log::error(target, "conf_amend_str: {}", e.what());
         return stored;
     }
@@ -103,9 +103,9 @@ AppConf amend_app_conf(const AppConf& stored, const nlohmann::json& patch) {
     return std::move(*amended);
 }
 
-void update_app_conf(const nlohmann::json& data) {
+void update_app_conf(const nlohmann::ordered_json& data) {
     log::debug("kelmo::conf::cmd", "{}",
-               data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+               data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     const std::lock_guard lock(utils::file_operations_mutex());
     write_app_conf(amend_app_conf(read_app_conf(), data));
 }

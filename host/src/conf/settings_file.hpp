@@ -23,9 +23,9 @@ void write_app_conf(const AppConf& conf);
 
 // The stored record with the patch's top-level members put in its place; the stored record
 // unchanged when the patch is not an object or the result is not a valid record.
-AppConf amend_app_conf(const AppConf& stored, const nlohmann::json& patch);
+AppConf amend_app_conf(const AppConf& stored, const nlohmann::ordered_json& patch);
 
 // The body of the command update_app_conf: read, amend with `data`, write, as one step.
-void update_app_conf(const nlohmann::json& data);
+void update_app_conf(const nlohmann::ordered_json& data);
 
 }  // namespace kelmo::conf

@@ -5,7 +5,7 @@
 namespace kelmo::app::cmd {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 struct Refusal {
     const char* name;

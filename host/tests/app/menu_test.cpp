@@ -49,7 +49,7 @@ protected:
     void store_mode(const std::string& mode) {
         const fs::path file = root_ / "com.draventhal.kelmo" / "kelmo.conf.json";
         fs::create_directories(file.parent_path());
-        std::ofstream(file) << nlohmann::json{{"auto_update", mode}, {"isinit", true}, {"debug", false},
+        std::ofstream(file) << nlohmann::ordered_json{{"auto_update", mode}, {"isinit", true}, {"debug", false},
                                               {"cad_program", ""}, {"main_close", "minimizable"},
                                               {"main_width", 1440.0}, {"main_height", 900.0},
                                               {"min_width", 1440.0}, {"min_height", 900.0}}

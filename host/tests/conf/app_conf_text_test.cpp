@@ -107,7 +107,7 @@ TEST(AppConf, EachDefaultsCallLogsConfInit) {
 
 TEST(AppConf, ValueHoldsTheNineMembers) {
     const auto value = app_conf_to_value(default_app_conf());
-    EXPECT_EQ(value, nlohmann::json::parse(R"({"auto_update":"silent","isinit":true,"debug":false,
+    EXPECT_EQ(value, nlohmann::ordered_json::parse(R"({"auto_update":"silent","isinit":true,"debug":false,
         "cad_program":"","main_close":"minimizable","main_width":1440.0,"main_height":900.0,
         "min_width":1440.0,"min_height":900.0})"));
     EXPECT_TRUE(value["main_width"].is_number_float());

@@ -138,7 +138,7 @@ TEST_F(SettingsFile, UpdateReplacesOnlyGivenMembers) {
 
 TEST_F(SettingsFile, RefusedUpdatesWriteTheStoredSettingsBack) {
     struct Case {
-        nlohmann::json data;
+        nlohmann::ordered_json data;
         std::string error;
     };
     const Case cases[] = {
@@ -146,7 +146,7 @@ TEST_F(SettingsFile, RefusedUpdatesWriteTheStoredSettingsBack) {
          R"(conf_amend_parse: invalid type: string "yes", expected a boolean at line 1 column )"},
         {{{"main_width", nullptr}}, "conf_amend_parse: invalid type: null, expected f64"},
         {{{"cad_program", "\xFF"}}, "conf_amend_str: [json.exception.type_error.316]"},
-        {nlohmann::json::array({1}), "conf_amend_patch: expected a JSON object, got array"},
+        {nlohmann::ordered_json::array({1}), "conf_amend_patch: expected a JSON object, got array"},
         {"text", "conf_amend_patch: expected a JSON object, got string"},
         {5, "conf_amend_patch: expected a JSON object, got number"},
         {nullptr, "conf_amend_patch: expected a JSON object, got null"},

@@ -21,7 +21,7 @@ namespace kelmo::app::cmd {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Runs every step in order and reports each answer, as {ok, value} or {ok: false, error}.
 constexpr std::string_view test_page = R"(<!doctype html><html><head><meta charset="utf-8"><script>
@@ -184,7 +184,12 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
     ASSERT_EQ(reports.size(), steps.size());
 
     EXPECT_EQ(reports[0].answer["value"]["main_close"], "minimizable");
-    EXPECT_EQ(reports[0].answer["value"].size(), 9u);
+    std::vector<std::string> keys;
+    for (const auto& member : reports[0].answer["value"].items()) {
+        keys.push_back(member.key());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"auto_update", "isinit", "debug", "cad_program", "main_close",
+                                              "main_width", "main_height", "min_width", "min_height"}));
     // Written before the page heard the answer.
     EXPECT_EQ(reports[1].answer, (json{{"ok", true}, {"value", nullptr}}));
     EXPECT_EQ(json::parse(reports[1].settings_text)["main_close"], "close");

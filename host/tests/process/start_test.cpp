@@ -92,7 +92,7 @@ TEST(Start, FirstStartShowsSplashThenMainAndCreatesItsFiles) {
     EXPECT_TRUE(wait_until([&] { return !program.viewable_window(splash_width, splash_height); }, 10s));
 
     EXPECT_THAT(read_file(sandbox.log_config()), StartsWith("refresh_rate: 60 seconds\n"));
-    const auto settings = nlohmann::json::parse(read_file(sandbox.settings_file()));
+    const auto settings = nlohmann::ordered_json::parse(read_file(sandbox.settings_file()));
     EXPECT_EQ(settings.at("debug"), false);
     EXPECT_EQ(settings.at("min_width"), 1440.0);
     EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA user_version"), "1");
@@ -115,8 +115,8 @@ TEST(Start, SettingsShapeTheMainWindowAndDebugIsTurnedOffWithLinesInOrder) {
     ASSERT_TRUE(main.has_value()) << program.standard_error();
     EXPECT_EQ(minimum_size(*main), "1000 by 700");
 
-    const auto settings = nlohmann::json::parse(read_file(sandbox.settings_file()));
-    EXPECT_EQ(settings, (nlohmann::json{{"auto_update", "prompt"}, {"isinit", true}, {"debug", false},
+    const auto settings = nlohmann::ordered_json::parse(read_file(sandbox.settings_file()));
+    EXPECT_EQ(settings, (nlohmann::ordered_json{{"auto_update", "prompt"}, {"isinit", true}, {"debug", false},
                                         {"cad_program", "/opt/cad"}, {"main_close", "close"},
                                         {"main_width", 800.0}, {"main_height", 600.0},
                                         {"min_width", 1000.0}, {"min_height", 700.0}}));

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 enum Outcome { started = 0, wrong_call = 2, no_application = 3 };
 
-const nlohmann::json settings = {
+const nlohmann::ordered_json settings = {
     {"auto_update", "silent"}, {"isinit", true},       {"debug", false},
     {"cad_program", ""},       {"main_close", "minimizable"}, {"main_width", 1440.0},
     {"main_height", 900.0},    {"min_width", 1440.0},  {"min_height", 900.0},
@@ -47,7 +47,7 @@ const nlohmann::json settings = {
                    })
                    .invoke_handler([](framework::Invoke call) {
                        const bool expected = call.command == "read_app_conf" &&
-                                             call.args == nlohmann::json::object() &&
+                                             call.args == nlohmann::ordered_json::object() &&
                                              call.window.label() == "main";
                        call.responder.resolve(settings);
                        call.app.exit(expected ? started : wrong_call);

@@ -35,8 +35,8 @@ public:
 
     // Sends an event to the pages of the windows with this label, or of every window.
     std::expected<void, Error> emit_to(std::string_view label, std::string_view event,
-                                       const nlohmann::json& payload) const;
-    std::expected<void, Error> emit_all(std::string_view event, const nlohmann::json& payload) const;
+                                       const nlohmann::ordered_json& payload) const;
+    std::expected<void, Error> emit_all(std::string_view event, const nlohmann::ordered_json& payload) const;
 
     // The roaming data folder joined with the application identifier.
     std::expected<std::filesystem::path, Error> app_config_dir() const;

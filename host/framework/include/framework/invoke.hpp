@@ -17,11 +17,11 @@ namespace framework {
 // goes away unanswered the call is rejected with a text that names the command.
 class Responder {
 public:
-    using Answer = std::expected<nlohmann::json, std::string>;
+    using Answer = std::expected<nlohmann::ordered_json, std::string>;
 
     Responder(std::string command, std::function<void(Answer)> deliver);
 
-    void resolve(nlohmann::json value) const;
+    void resolve(nlohmann::ordered_json value) const;
     void reject(std::string message) const;
     bool answered() const;
 
@@ -32,7 +32,7 @@ private:
 
 struct Invoke {
     std::string command;
-    nlohmann::json args;
+    nlohmann::ordered_json args;
     Window window;
     Responder responder;
     AppHandle app;

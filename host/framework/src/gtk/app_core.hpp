@@ -91,7 +91,7 @@ void receive_page_message(const std::shared_ptr<detail::WindowCore>& window, std
 // Main thread: delivers an event to the pages of target (every window when empty) that may
 // receive events; source is the sending page's window label, if a page sent it.
 void deliver_event(detail::AppCore& app, std::optional<std::string_view> target, std::string_view event,
-                   const nlohmann::json& payload, std::optional<std::string_view> source);
+                   const nlohmann::ordered_json& payload, std::optional<std::string_view> source);
 
 // The script interface injected into the top frame of every page of a window.
 std::string script_interface(const detail::AppCore& app, std::string_view window_label);

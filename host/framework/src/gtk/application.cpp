@@ -201,7 +201,7 @@ namespace {
 
 std::expected<void, Error> post_event(const std::shared_ptr<detail::AppCore>& core,
                                       std::optional<std::string> target, std::string event,
-                                      nlohmann::json payload) {
+                                      nlohmann::ordered_json payload) {
     auto deliver = [core, target = std::move(target), event = std::move(event), payload = std::move(payload)] {
         gtk::deliver_event(*core, target, event, payload, std::nullopt);
     };
@@ -218,11 +218,11 @@ std::expected<void, Error> post_event(const std::shared_ptr<detail::AppCore>& co
 }  // namespace
 
 std::expected<void, Error> AppHandle::emit_to(std::string_view label, std::string_view event,
-                                              const nlohmann::json& payload) const {
+                                              const nlohmann::ordered_json& payload) const {
     return post_event(core_, std::string(label), std::string(event), payload);
 }
 
-std::expected<void, Error> AppHandle::emit_all(std::string_view event, const nlohmann::json& payload) const {
+std::expected<void, Error> AppHandle::emit_all(std::string_view event, const nlohmann::ordered_json& payload) const {
     return post_event(core_, std::nullopt, std::string(event), payload);
 }
 

@@ -3,15 +3,15 @@
 namespace framework::gtk {
 namespace {
 
-std::optional<std::string> text_arg(const nlohmann::json& args, const char* key) {
+std::optional<std::string> text_arg(const nlohmann::ordered_json& args, const char* key) {
     if (!args.is_object() || !args.contains(key) || !args[key].is_string()) {
         return std::nullopt;
     }
     return args[key].get<std::string>();
 }
 
-nlohmann::json payload_arg(const nlohmann::json& args) {
-    return args.is_object() && args.contains("payload") ? args["payload"] : nlohmann::json(nullptr);
+nlohmann::ordered_json payload_arg(const nlohmann::ordered_json& args) {
+    return args.is_object() && args.contains("payload") ? args["payload"] : nlohmann::ordered_json(nullptr);
 }
 
 void emit(ops::Call call, bool to_label) {

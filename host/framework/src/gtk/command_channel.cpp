@@ -8,7 +8,7 @@
 namespace framework::gtk {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -91,7 +91,7 @@ void receive_page_message(const std::shared_ptr<detail::WindowCore>& window, std
 }
 
 void deliver_event(detail::AppCore& app, std::optional<std::string_view> target, std::string_view event,
-                   const nlohmann::json& payload, std::optional<std::string_view> source) {
+                   const nlohmann::ordered_json& payload, std::optional<std::string_view> source) {
     json message{{"event", event}, {"payload", payload}, {"windowLabel", source ? json(*source) : json(nullptr)}};
     auto script = fmt::format("window.__FRAMEWORK_DISPATCH__ && window.__FRAMEWORK_DISPATCH__({}, {});",
                               dump(json(app.token)), dump(message));

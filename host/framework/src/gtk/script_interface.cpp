@@ -69,8 +69,8 @@ void fill(std::string& text, std::string_view slot, const std::string& value) {
 
 std::string script_interface(const detail::AppCore& app, std::string_view window_label) {
     std::string text(source);
-    fill(text, "{{TOKEN}}", nlohmann::json(app.token).dump());
-    fill(text, "{{LABEL}}", nlohmann::json(window_label).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    fill(text, "{{TOKEN}}", nlohmann::ordered_json(app.token).dump());
+    fill(text, "{{LABEL}}", nlohmann::ordered_json(window_label).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     fill(text, "{{GLOBAL}}", app.config.security.global_script_interface ? "true" : "false");
     return text;
 }

@@ -11,7 +11,7 @@ GtkClipboard* clipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
 void on_text(GtkClipboard*, const gchar* text, gpointer data) {
     auto* responder = static_cast<Responder*>(data);
-    responder->resolve(text ? nlohmann::json(text) : nlohmann::json(nullptr));
+    responder->resolve(text ? nlohmann::ordered_json(text) : nlohmann::ordered_json(nullptr));
     delete responder;
 }
 

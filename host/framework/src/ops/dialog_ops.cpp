@@ -41,7 +41,7 @@ void add_message_dialog(OpTable& table, std::string op, Buttons buttons) {
         auto spec = spec_of(call, buttons);
         if (!spec) return call.responder.reject(spec.error());
         gtk::present_message_dialog(*spec, [responder = std::move(call.responder), buttons](bool answer) {
-            responder.resolve(buttons == Buttons::ok ? nlohmann::json(nullptr) : nlohmann::json(answer));
+            responder.resolve(buttons == Buttons::ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(answer));
         });
     });
 }

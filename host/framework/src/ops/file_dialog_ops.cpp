@@ -17,7 +17,7 @@ struct Filter {
     std::vector<std::string> extensions;
 };
 
-void from_json(const nlohmann::json& j, Filter& filter) {
+void from_json(const nlohmann::ordered_json& j, Filter& filter) {
     j.at("name").get_to(filter.name);
     j.at("extensions").get_to(filter.extensions);
 }
@@ -30,7 +30,7 @@ struct Chooser {
     bool directory = false;
 };
 
-std::expected<Chooser, std::string> chooser_of(const nlohmann::json& args) {
+std::expected<Chooser, std::string> chooser_of(const nlohmann::ordered_json& args) {
     auto title = optional_arg<std::string>(args, "title");
     auto default_path = optional_arg<std::string>(args, "defaultPath");
     auto filters = optional_arg<std::vector<Filter>>(args, "filters");
@@ -79,14 +79,14 @@ void place_at(GtkFileChooser* chooser, const std::string& path, GtkFileChooserAc
     }
 }
 
-nlohmann::json chosen(GtkFileChooser* chooser, bool multiple) {
+nlohmann::ordered_json chosen(GtkFileChooser* chooser, bool multiple) {
     if (!multiple) {
         gchar* name = gtk_file_chooser_get_filename(chooser);
-        nlohmann::json path = name ? nlohmann::json(name) : nlohmann::json(nullptr);
+        nlohmann::ordered_json path = name ? nlohmann::ordered_json(name) : nlohmann::ordered_json(nullptr);
         g_free(name);
         return path;
     }
-    nlohmann::json paths = nlohmann::json::array();
+    nlohmann::ordered_json paths = nlohmann::ordered_json::array();
     GSList* names = gtk_file_chooser_get_filenames(chooser);
     for (GSList* n = names; n; n = n->next) paths.push_back(static_cast<const char*>(n->data));
     g_slist_free_full(names, g_free);
@@ -101,7 +101,7 @@ struct Pending {
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* pending = static_cast<Pending*>(data);
     pending->responder.resolve(response == GTK_RESPONSE_ACCEPT ? chosen(GTK_FILE_CHOOSER(dialog), pending->multiple)
-                                                               : nlohmann::json(nullptr));
+                                                               : nlohmann::ordered_json(nullptr));
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 

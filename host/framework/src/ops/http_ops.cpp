@@ -22,7 +22,7 @@ std::string valid_utf8(const std::string& bytes) {
     return text;
 }
 
-std::expected<HttpRequest, std::string> request_of(const nlohmann::json& args) {
+std::expected<HttpRequest, std::string> request_of(const nlohmann::ordered_json& args) {
     HttpRequest request;
     auto url = required_arg<std::string>(args, "url");
     auto method = optional_arg<std::string>(args, "method");
@@ -59,8 +59,8 @@ std::expected<HttpResponse, std::string> fetch(HttpRequest request, const std::v
     }
 }
 
-nlohmann::json answer_of(const HttpResponse& response) {
-    nlohmann::json headers = nlohmann::json::object();
+nlohmann::ordered_json answer_of(const HttpResponse& response) {
+    nlohmann::ordered_json headers = nlohmann::ordered_json::object();
     for (const auto& [name, value] : response.headers) {
         auto& slot = headers[valid_utf8(name)];
         slot = slot.is_string() ? slot.get<std::string>() + ", " + valid_utf8(value) : valid_utf8(value);

@@ -18,7 +18,7 @@ namespace framework::ops {
 struct Call {
     AppHandle app;
     Window window;  // the calling page's window
-    nlohmann::json args;
+    nlohmann::ordered_json args;
     Responder responder;
 };
 

@@ -18,7 +18,7 @@ utsname system_name() {
 }
 
 // "zh_CN.UTF-8" becomes "zh-CN"; the C locale names no language.
-nlohmann::json locale_tag() {
+nlohmann::ordered_json locale_tag() {
     const char* const* names = g_get_language_names();
     if (!names || !names[0]) return nullptr;
     std::string tag = names[0];

@@ -37,12 +37,12 @@ void open(Call call) {
                                             new Responder(std::move(call.responder)));
 }
 
-nlohmann::json text_of(GBytes* bytes) {
+nlohmann::ordered_json text_of(GBytes* bytes) {
     if (!bytes) return "";
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     gchar* valid = g_utf8_make_valid(data ? data : "", static_cast<gssize>(size));
-    nlohmann::json text = valid;
+    nlohmann::ordered_json text = valid;
     g_free(valid);
     return text;
 }
@@ -58,8 +58,8 @@ void on_finished(GObject* source, GAsyncResult* result, gpointer data) {
     } else {
         const bool exited = g_subprocess_get_if_exited(process);
         responder->resolve({
-            {"code", exited ? nlohmann::json(g_subprocess_get_exit_status(process)) : nlohmann::json(nullptr)},
-            {"signal", exited ? nlohmann::json(nullptr) : nlohmann::json(g_subprocess_get_term_sig(process))},
+            {"code", exited ? nlohmann::ordered_json(g_subprocess_get_exit_status(process)) : nlohmann::ordered_json(nullptr)},
+            {"signal", exited ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(g_subprocess_get_term_sig(process))},
             {"stdout", text_of(out)},
             {"stderr", text_of(err)},
         });

@@ -5,7 +5,7 @@
 namespace framework::ops {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // The window named by args.label, the caller's own window when no label is given.
 std::optional<Window> target_window(const Call& call) {
