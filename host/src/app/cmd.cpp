@@ -31,11 +31,6 @@ std::string option_text(std::optional<bool> value) {
     return *value ? "Some(true)" : "Some(false)";
 }
 
-// The update check itself is started here once the updater is part of the host.
-void run_check_update(const framework::AppHandle&, bool silent, std::optional<bool> has_msg) {
-    log::info("kelmo::utils", "run_check_update: silent={} has_msg={}", silent, option_text(has_msg));
-}
-
 // Any failure to look at the path counts as nothing there; a folder counts as found.
 bool exists_at(const std::string& path) {
     std::error_code ec;
@@ -52,6 +47,11 @@ bool ask_to_open_in_cad(const framework::Window& window) {
 }
 
 }  // namespace
+
+// The update check itself is started here once the updater is part of the host.
+void run_check_update(const framework::AppHandle&, bool silent, std::optional<bool> has_msg) {
+    log::info("kelmo::utils", "run_check_update: silent={} has_msg={}", silent, option_text(has_msg));
+}
 
 void download_success(const framework::Window& window, const std::string& path) {
     log::debug(target, "download_success path= {}", path);

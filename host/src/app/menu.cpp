@@ -1,11 +1,27 @@
 #include "app/menu.hpp"
 
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include <framework/app_handle.hpp>
+#include <framework/dialog.hpp>
+#include <framework/failure.hpp>
+
+#include "app/cmd.hpp"
+#include "app/questions.hpp"
 #include "conf/app_conf.hpp"
 #include "conf/settings_file.hpp"
+#include "conf/utf8.hpp"
+#include "logging/log.hpp"
+#include "utils/file_helpers.hpp"
+#include "utils/settings_dir.hpp"
 
 namespace kelmo::app::menu {
 
 namespace {
+
+constexpr std::string_view target = "kelmo::app::menu";
 
 framework::MenuItem item(std::string id, std::string title, std::optional<std::string> accelerator = std::nullopt) {
     return {.id = std::move(id), .title = std::move(title), .accelerator = std::move(accelerator)};
@@ -38,7 +54,104 @@ framework::Menu window_menu() {
     }};
 }
 
-// Until the menu's actions arrive, its clicks are ignored.
-void menu_event_handler(framework::Window&, const std::string&) {}
+std::string clear_conf_text(const std::filesystem::path& settings_dir) {
+    const std::string bytes = settings_dir.string();
+    std::string path;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (const auto point = conf::decode_utf8(bytes, at)) {
+            path.append(bytes, at, point->length);
+            at += point->length;
+        } else {
+            conf::append_utf8(path, U'\uFFFD');
+            ++at;
+        }
+    }
+    return fmt::format(
+        "Path: {}\n\n    Are you sure you want to clear all VovaVEZ configurations? Performing this operation "
+        "data can not be restored, please back up in advance.\n\n    Note: The application will exit "
+        "automatically after the configuration cleanup!",
+        path);
+}
+
+namespace {
+
+void ask_restart(const framework::AppHandle& app, const framework::Window& window) {
+    framework::ask(
+        {
+            .title = "提示",
+            .text = fmt::format("确定重启{}吗?", questions::product_name),
+            .buttons = framework::Buttons::ok_cancel,
+            .owner = window,
+        },
+        [app](bool answer) { questions::restart_thread(answer, app); });
+}
+
+void ask_clear_conf(const framework::AppHandle& app) {
+    auto dir = utils::app_config_dir_from_embedded_conf();
+    framework::ask(
+        {
+            .title = "清理配置信息",
+            .text = clear_conf_text(dir),
+            .buttons = framework::Buttons::yes_no,
+            .owner = app.get_window("main"),
+        },
+        [app, dir = std::move(dir)](bool answer) { questions::clear_conf_thread(answer, dir, app); });
+}
+
+void check(std::expected<void, framework::Error> done) {
+    if (!done) {
+        framework::fail(fmt::format("the update mode's check marks: {}", done.error()));
+    }
+}
+
+void switch_update_mode(const framework::Window& window, const std::string& chosen, std::string_view mode) {
+    auto menu = window.menu();
+    if (!menu) {
+        framework::fail(fmt::format("window {} has no menu", window.label()));
+    }
+    check(menu->set_checked("update_prompt", false));
+    check(menu->set_checked("update_silent", false));
+    check(menu->set_checked(chosen, true));
+    const std::lock_guard lock(utils::file_operations_mutex());
+    conf::write_app_conf(conf::amend_app_conf(conf::read_app_conf(), {{"auto_update", mode}}));
+}
+
+// The page in "main" opens the dialog or window; nobody else hears it.
+void emit_to_main(const framework::AppHandle& app, std::string_view event) {
+    (void)app.emit_to("main", event, "");
+}
+
+}  // namespace
+
+void menu_event_handler(framework::Window& window, const std::string& id) {
+    const auto app = window.app();
+    if (!app) {
+        return;
+    }
+    if (id == "quit") {
+        log::info(target, "menu quit click");
+        questions::apply_close_rule(*app, window);
+    } else if (id == "restart") {
+        log::info(target, "menu restart click");
+        ask_restart(*app, window);
+    } else if (id == "clear_conf") {
+        ask_clear_conf(*app);
+    } else if (id == "check_update") {
+        log::info(target, "menu check_update click");
+        cmd::run_check_update(*app, false, std::nullopt);
+    } else if (id == "update_prompt") {
+        switch_update_mode(window, id, "prompt");
+    } else if (id == "update_silent") {
+        switch_update_mode(window, id, "silent");
+    } else if (id == "about") {
+        log::info(target, "menu about click");
+        emit_to_main(*app, "show_about_window");
+    } else if (id == "feedback") {
+        log::info(target, "menu feedback click");
+        emit_to_main(*app, "show_feedback_window");
+    } else if (id == "dev_tools") {
+        (void)window.open_devtools();
+    }
+}
 
 }  // namespace kelmo::app::menu

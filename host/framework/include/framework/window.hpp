@@ -15,6 +15,7 @@ namespace framework {
 
 struct Menu;
 class MenuHandle;
+class AppHandle;
 
 namespace detail {
 struct AppCore;
@@ -58,6 +59,9 @@ public:
 
     // False once the window has been destroyed.
     bool is_alive() const;
+    // The application the window belongs to, for handlers that are given only the window;
+    // none once the application is gone. Needs <framework/app_handle.hpp>.
+    std::optional<AppHandle> app() const;
 
     const std::shared_ptr<detail::WindowCore>& core() const { return core_; }
     friend bool operator==(const Window& a, const Window& b) { return a.core_ == b.core_; }

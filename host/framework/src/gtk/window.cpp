@@ -1,3 +1,4 @@
+#include <framework/app_handle.hpp>
 #include <framework/failure.hpp>
 #include <framework/menu.hpp>
 
@@ -57,6 +58,13 @@ Window::Window(std::shared_ptr<detail::WindowCore> core) : core_(std::move(core)
 const std::string& Window::label() const { return core_->label; }
 
 bool Window::is_alive() const { return core_->alive; }
+
+std::optional<AppHandle> Window::app() const {
+    if (auto app = core_->app.lock()) {
+        return AppHandle(std::move(app));
+    }
+    return std::nullopt;
+}
 
 std::expected<std::string, Error> Window::url() const {
     return query<std::string>(core_, [](WindowCore& c) {

@@ -1,0 +1,84 @@
+#include "app/questions.hpp"
+
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include <framework/dialog.hpp>
+#include <framework/failure.hpp>
+
+#include "app/states.hpp"
+#include "conf/settings_file.hpp"
+#include "utils/file_helpers.hpp"
+
+namespace kelmo::app::questions {
+
+namespace {
+
+// The folder and everything in it; a folder that is not there counts as not deleted.
+std::expected<void, utils::IoError> delete_folder(const std::filesystem::path& dir) {
+    std::error_code ec;
+    const auto removed = std::filesystem::remove_all(dir, ec);
+    if (ec) {
+        return std::unexpected(utils::io_error_from_errno(ec.value()));
+    }
+    if (removed == 0) {
+        return std::unexpected(utils::io_error_from_errno(ENOENT));
+    }
+    return {};
+}
+
+}  // namespace
+
+void ask_quit(const framework::AppHandle& app, std::optional<framework::Window> owner) {
+    framework::ask(
+        {
+            .title = "提示",
+            .text = fmt::format("你确定要关闭{}吗?", product_name),
+            .buttons = framework::Buttons::ok_cancel,
+            .owner = std::move(owner),
+        },
+        [app](bool answer) { confirm_exit_thread(answer, app); });
+}
+
+void apply_close_rule(const framework::AppHandle& app, const framework::Window& window) {
+    if (conf::read_app_conf().main_close == "close") {
+        ask_quit(app, window);
+        return;
+    }
+    (void)window.hide();
+}
+
+void confirm_exit_thread(bool answer, const framework::AppHandle& app) {
+    if (answer) {
+        app.exit(0);
+    }
+}
+
+void restart_thread(bool answer, const framework::AppHandle& app) {
+    if (answer) {
+        app.restart();
+    }
+}
+
+void clear_conf_thread(bool answer, const std::filesystem::path& settings_dir, const framework::AppHandle& app) {
+    if (!answer) {
+        return;
+    }
+    // The database files must not be held open while the folder goes.
+    states::store_connection(app.state<states::AppState>(), std::nullopt);
+    std::expected<void, utils::IoError> deleted;
+    {
+        const std::lock_guard lock(utils::file_operations_mutex());
+        deleted = delete_folder(settings_dir);
+    }
+    if (!deleted) {
+        framework::fail(fmt::format("failed to delete the settings folder {}: {}", settings_dir.string(),
+                                    utils::message_form(deleted.error())));
+    }
+    app.exit(0);
+}
+
+}  // namespace kelmo::app::questions
