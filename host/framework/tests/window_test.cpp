@@ -4,6 +4,7 @@
 
 #include "app_fixture.hpp"
 
+#include <framework/log_sink.hpp>
 #include <framework/tasks.hpp>
 
 #include <framework/menu.hpp>
@@ -124,6 +125,35 @@ TEST_F(Windows, BuilderSetsSizeMinimumAndOptions) {
     EXPECT_FALSE(app.window_builder("main", "./other.html").build()) << "labels are unique";
 }
 
+TEST_F(Windows, WithAMenuBarTheSizesAreThoseOfThePage) {
+    auto app = app_with_events();
+    Menu menu{{Submenu{"File", true, {MenuItem{"quit", "Quit"}}}}};
+    auto window = *app.window_builder("main", "./index.html")
+                       .menu(menu)
+                       .decorations(false)
+                       .inner_size(1920, 1080)
+                       .min_inner_size(1000, 700)
+                       .visible(false)
+                       .build();
+    ASSERT_TRUE(window.show());
+    ASSERT_TRUE(wait_loaded(window));
+    auto* view = GTK_WIDGET(gtk::native_web_view(window));
+    auto page_size = [&] { return run_script(window, "return [innerWidth, innerHeight]").value; };
+    ASSERT_TRUE(pump_until([&] { return page_size() == nlohmann::ordered_json{1920, 1080}; })) << page_size();
+    EXPECT_EQ(gtk_widget_get_allocated_height(view), 1080);
+    EXPECT_EQ(window.inner_size()->width, 1920);
+    EXPECT_EQ(window.inner_size()->height, 1080);
+
+    gtk_window_resize(gtk::native_window(window), 300, 200);  // below the minimum
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_allocated_height(view) < 1080; }));
+    pump_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(gtk_widget_get_allocated_width(view), 1000);
+    EXPECT_EQ(gtk_widget_get_allocated_height(view), 700);
+    EXPECT_EQ(window.inner_size()->height, 700);
+    ASSERT_FALSE(resized_.empty());
+    EXPECT_EQ(resized_.back().height, 700);
+}
+
 TEST_F(Windows, ResizesReachTheHandlerAndThePageOfThatWindow) {
     auto app = app_with_events();
     auto window = *app.window_builder("main", "./index.html").inner_size(800, 600).build();
@@ -206,6 +236,18 @@ TEST_F(Windows, MenuSitsAboveTheWebViewAndReportsChoicesWithItsWindow) {
     ASSERT_TRUE(handle->set_checked("silent", true));
     EXPECT_TRUE(handle->is_checked("silent").value());
     EXPECT_FALSE(app.window_builder("bare", "./other.html").build()->menu());
+
+    // The accelerators' labels must let go of their group before it goes.
+    std::vector<std::string> complaints;
+    set_log_handler([&](LogLevel level, std::string_view target, std::string_view message) {
+        if (level <= LogLevel::warn && !target.starts_with("framework")) {
+            complaints.push_back(fmt::format("{}: {}", target, message));
+        }
+    });
+    gtk_widget_destroy(GTK_WIDGET(native));
+    pump_for(std::chrono::milliseconds(100));
+    set_log_handler(nullptr);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
 class Building : public AppFixture {};

@@ -76,6 +76,12 @@ std::string resolve_window_url(const AppConfig& config, std::string_view url);
 // Main thread: the window's handle, or none once it is gone.
 std::shared_ptr<WindowCore> find_window(const AppCore& app, std::string_view label);
 
+// Main thread: the height the window's menu bar takes above the web view, 0 without a menu.
+int menu_bar_height(const WindowCore& window);
+
+// Main thread: the size of the window's page, that is the window without its menu bar.
+Size inner_size_of(const WindowCore& window);
+
 }  // namespace framework::detail
 
 namespace framework::gtk {

@@ -42,8 +42,10 @@ struct MenuBar {
             gtk_window_remove_accel_group(window, accel_group);
             g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
         }
-        g_object_unref(accel_group);
+        // The items' accelerator labels let go of the group as they are destroyed, so they go first.
+        gtk_widget_destroy(widget);
         g_object_unref(widget);
+        g_object_unref(accel_group);
     }
 };
 

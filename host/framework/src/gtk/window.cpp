@@ -134,12 +134,7 @@ std::expected<bool, Error> Window::is_maximized() const {
 }
 
 std::expected<Size, Error> Window::inner_size() const {
-    return query<Size>(core_, [](WindowCore& c) {
-        int width = 0;
-        int height = 0;
-        gtk_window_get_size(c.window, &width, &height);
-        return Size{static_cast<double>(width), static_cast<double>(height)};
-    });
+    return query<Size>(core_, [](WindowCore& c) { return detail::inner_size_of(c); });
 }
 
 std::optional<MenuHandle> Window::menu() const {
@@ -162,6 +157,23 @@ std::string resolve_window_url(const AppConfig& config, std::string_view url) {
         url.remove_prefix(1);
     }
     return fmt::format("{}://{}/{}", config.security.scheme, config.security.host, url);
+}
+
+int menu_bar_height(const WindowCore& window) {
+    if (!window.menu_bar) {
+        return 0;
+    }
+    int natural = 0;
+    gtk_widget_get_preferred_height(gtk::menu_bar_widget(*window.menu_bar), nullptr, &natural);
+    return natural;
+}
+
+// On Windows the menu bar lies outside the client area, so a window's inner size is its page's.
+Size inner_size_of(const WindowCore& window) {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window.window, &width, &height);
+    return Size{static_cast<double>(width), static_cast<double>(height - menu_bar_height(window))};
 }
 
 std::shared_ptr<WindowCore> find_window(const AppCore& app, std::string_view label) {

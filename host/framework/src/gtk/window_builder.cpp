@@ -78,12 +78,9 @@ void on_destroy(GtkWidget*, gpointer data) {
     }
 }
 
-gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
     auto& core = core_of(data);
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-    Size size{static_cast<double>(width), static_cast<double>(height)};
+    auto size = detail::inner_size_of(*core);
     if (size.width != core->last_size.width || size.height != core->last_size.height) {
         core->last_size = size;
         if (auto app = core->app.lock()) {
@@ -184,6 +181,18 @@ void set_icon(GtkWindow* window, std::span<const unsigned char> png) {
     g_object_unref(loader);
 }
 
+// The sizes are the page's: the menu bar comes on top, and the minimum bounds the web view.
+void set_inner_sizes(const WindowCore& core, const WindowBuilder::Options& o) {
+    auto* view = GTK_WIDGET(core.view);
+    gtk_window_set_default_size(core.window, static_cast<int>(o.size.width),
+                                static_cast<int>(o.size.height) + detail::menu_bar_height(core));
+    if (!o.resizable) {
+        gtk_widget_set_size_request(view, static_cast<int>(o.size.width), static_cast<int>(o.size.height));
+    } else if (o.min_size) {
+        gtk_widget_set_size_request(view, static_cast<int>(o.min_size->width), static_cast<int>(o.min_size->height));
+    }
+}
+
 WebKitWebView* create_web_view(AppCore& app, const Core& core) {
     auto* content = webkit_user_content_manager_new();
     auto script_text = gtk::script_interface(app, core->label);
@@ -228,17 +237,6 @@ std::expected<Window, Error> build_on_main(AppCore& app, const WindowBuilder::Op
     gtk_window_set_keep_above(window, o.always_on_top);
     gtk_window_set_focus_on_map(window, o.focused);
     gtk_window_set_accept_focus(window, TRUE);
-    gtk_window_set_default_size(window, static_cast<int>(o.size.width), static_cast<int>(o.size.height));
-    if (!o.resizable) {
-        gtk_widget_set_size_request(GTK_WIDGET(window), static_cast<int>(o.size.width),
-                                    static_cast<int>(o.size.height));
-    }
-    if (o.min_size) {
-        GdkGeometry hints{};
-        hints.min_width = static_cast<int>(o.min_size->width);
-        hints.min_height = static_cast<int>(o.min_size->height);
-        gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    }
     if (o.center) {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     }
@@ -275,6 +273,7 @@ std::expected<Window, Error> build_on_main(AppCore& app, const WindowBuilder::Op
     }
 
     gtk_widget_show_all(box);
+    set_inner_sizes(*core, o);  // the menu bar's height is known once its items are shown
     if (o.visible) {
         gtk_widget_show(GTK_WIDGET(window));
     }
