@@ -1,6 +1,6 @@
 #pragma once
-// A small HTTP server on 127.0.0.1 for tests: every GET is answered with the body of the path
-// (or 404), one connection at a time, on a thread of its own.
+// A small HTTP server on 127.0.0.1 for tests: every request is answered with the body of its
+// path, a redirect, or 404, one connection at a time, on a thread of its own.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -42,7 +42,15 @@ public:
 
     void route(std::string path, std::string body, std::string type = "text/html; charset=utf-8") {
         std::lock_guard lock(mutex_);
-        routes_[std::move(path)] = {std::move(body), std::move(type)};
+        routes_[std::move(path)] = fmt::format("HTTP/1.1 200 OK\r\nContent-Type: {}\r\nContent-Length: {}\r\n"
+                                               "Access-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n{}",
+                                               type, body.size(), body);
+    }
+    // Answers path with "302 Found" to location.
+    void redirect(std::string path, std::string_view location) {
+        std::lock_guard lock(mutex_);
+        routes_[std::move(path)] = fmt::format(
+            "HTTP/1.1 302 Found\r\nLocation: {}\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", location);
     }
     int port() const { return port_; }
     std::string url(std::string_view host, std::string_view path) const {
@@ -74,9 +82,7 @@ private:
                 auto it = routes_.find(path);
                 response = it == routes_.end()
                                ? std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                               : fmt::format("HTTP/1.1 200 OK\r\nContent-Type: {}\r\nContent-Length: {}\r\n"
-                                             "Access-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n{}",
-                                             it->second.second, it->second.first.size(), it->second.first);
+                               : it->second;
             }
             for (std::size_t sent = 0; sent < response.size();) {
                 auto n = write(client, response.data() + sent, response.size() - sent);
@@ -93,7 +99,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
-    std::map<std::string, std::pair<std::string, std::string>> routes_;
+    std::map<std::string, std::string> routes_;  // path, whole response
     std::thread thread_;
 };
 

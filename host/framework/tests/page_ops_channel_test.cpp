@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <gtk/gtk.h>
 
@@ -11,48 +10,6 @@
 
 namespace framework::testing {
 namespace {
-
-// Answers every request with a redirect to the address its path names in the table.
-class Redirector {
-public:
-    explicit Redirector(std::map<std::string, std::string> targets) : targets_(std::move(targets)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        listen(fd_, 8);
-        thread_ = std::thread([this] {
-            for (int client; (client = accept(fd_, nullptr, nullptr)) >= 0;) {
-                char buf[4096];
-                const auto n = read(client, buf, sizeof buf);
-                const std::string request(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-                const auto start = request.find(' ') + 1;
-                const auto it = targets_.find(request.substr(start, request.find(' ', start) - start));
-                const std::string reply = fmt::format(
-                    "HTTP/1.1 302 Found\r\nLocation: {}\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
-                    it == targets_.end() ? "/" : it->second);
-                (void)!write(client, reply.data(), reply.size());
-                close(client);
-            }
-        });
-    }
-    ~Redirector() {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    std::string url(std::string_view path) const { return fmt::format("http://127.0.0.1:{}{}", port_, path); }
-
-private:
-    std::map<std::string, std::string> targets_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 class PageOps : public AppFixture {
 protected:
@@ -65,11 +22,9 @@ protected:
         return c;
     }
 
-    Window open_page(std::vector<std::string> more_http = {}) {
+    Window open_page() {
         Builder builder;
-        auto config = granted();
-        config.scopes.http_allowed.insert(config.scopes.http_allowed.end(), more_http.begin(), more_http.end());
-        auto app = build(builder, std::move(config));
+        auto app = build(builder, granted());
         auto window = app.window_builder("main", "./index.html").build();
         EXPECT_TRUE(window);
         EXPECT_TRUE(wait_loaded(*window));
@@ -121,13 +76,13 @@ TEST_F(PageOps, HttpRequestInsideTheBaseIsAnsweredByTheServer) {
 
 TEST_F(PageOps, RedirectsAreFollowedOnlyInsideTheBase) {
     server_.route("/api/ping", "pong", "text/plain");
-    Redirector redirector({{"/api/in", server_.url("127.0.0.1", "/api/ping")},
-                           {"/api/out", server_.url("127.0.0.1", "/member.html")}});
-    auto window = open_page({redirector.url("/api")});
-    auto inside = invoke(window, "http|fetch", {{"url", redirector.url("/api/in")}});
+    server_.redirect("/api/in", server_.url("127.0.0.1", "/api/ping"));
+    server_.redirect("/api/out", server_.url("127.0.0.1", "/member.html"));
+    auto window = open_page();
+    auto inside = invoke(window, "http|fetch", {{"url", server_.url("127.0.0.1", "/api/in")}});
     ASSERT_TRUE(inside.ok) << inside.error;
     EXPECT_EQ(inside.value["body"], "pong");
-    auto outside = invoke(window, "http|fetch", {{"url", redirector.url("/api/out")}});
+    auto outside = invoke(window, "http|fetch", {{"url", server_.url("127.0.0.1", "/api/out")}});
     EXPECT_FALSE(outside.ok);
     EXPECT_NE(outside.error.find("outside"), std::string::npos) << outside.error;
 }
