@@ -28,6 +28,8 @@ namespace {
 constexpr std::string_view target = "kelmo::utils";
 
 enum class Streams { inherited, silenced };
+// A bare name is looked up on PATH; a program chosen by its path is started from that path.
+enum class Lookup { search_path, as_given };
 
 struct FileActions {
     posix_spawn_file_actions_t actions;
@@ -53,7 +55,8 @@ struct Attributes {
 };
 
 // Started from an argv, never through a shell.
-std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, Streams streams) {
+std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, Streams streams,
+                                        Lookup lookup = Lookup::search_path) {
     std::vector<char*> args;
     for (const std::string& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -66,7 +69,8 @@ std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, St
     }
     Attributes attributes;
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &files.actions, &attributes.attributes, args.data(), environ);
+    const auto start = lookup == Lookup::search_path ? posix_spawnp : posix_spawn;
+    int rc = start(&pid, args[0], &files.actions, &attributes.attributes, args.data(), environ);
     if (rc != 0) {
         return std::unexpected(std::generic_category().message(rc));
     }
@@ -152,7 +156,7 @@ void open_file(std::string_view path) {
 }
 
 std::expected<void, std::string> run_and_wait(const std::string& program, const std::string& argument) {
-    auto pid = spawn({program, argument}, Streams::inherited);
+    auto pid = spawn({program, argument}, Streams::inherited, Lookup::as_given);
     if (!pid) {
         return std::unexpected(pid.error());
     }

@@ -11,8 +11,9 @@ namespace kelmo::utils {
 // started, without waiting for it. A failure to start it is logged.
 void open_file(std::string_view path);
 
-// Starts program with exactly one argument, on the host's own standard streams, without a
-// shell, and waits until it exits. The exit status is not examined.
+// Starts the program at the path program (relative to the working folder, never looked up on
+// PATH) with exactly one argument, on the host's own standard streams, without a shell, and
+// waits until it exits. The exit status is not examined.
 std::expected<void, std::string> run_and_wait(const std::string& program, const std::string& argument);
 
 }  // namespace kelmo::utils

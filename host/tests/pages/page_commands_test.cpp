@@ -216,19 +216,34 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
                                                 "run_check_update: silent=false has_msg=Some(true)"}));
 }
 
+// The CAD program leaves its argument behind only as it ends.
+constexpr const char* cad_script = "#!/bin/sh\nsleep 1\nprintf '%s' \"$1\" > \"$0.opened\"\n";
+
 class DrawingTest : public PageCommandsTest {
 protected:
     void SetUp() override {
         PageCommandsTest::SetUp();
-        // The CAD program leaves its argument behind only as it ends.
         cad_ = root_ / "bin" / "cad";
-        write_script(cad_, "#!/bin/sh\nsleep 1\nprintf '%s' \"$1\" > \"$0.opened\"\n");
+        write_script(cad_, cad_script);
+        set_cad_program(cad_.string());
+    }
+    void TearDown() override {
+        fs::current_path(fs::temp_directory_path());
+        PageCommandsTest::TearDown();
+    }
+
+    void set_cad_program(const std::string& program) const {
         fs::create_directories(settings_file().parent_path());
         std::ofstream(settings_file()) << json{{"auto_update", "silent"}, {"isinit", true}, {"debug", false},
-                                                {"cad_program", cad_.string()}, {"main_close", "minimizable"},
+                                                {"cad_program", program}, {"main_close", "minimizable"},
                                                 {"main_width", 1440.0}, {"main_height", 900.0},
                                                 {"min_width", 1440.0}, {"min_height", 900.0}}
                                                 .dump();
+    }
+    // The file manager is asked to show the drawing's folder.
+    std::string shown_folder() {
+        pump_until([&] { return fs::exists(recorded_folder()); });
+        return read_file(recorded_folder());
     }
 
     // Answers the question by pressing its real button once it shows.
@@ -273,8 +288,7 @@ TEST_F(DrawingTest, CancelShowsTheFileInTheFileManagerInstead) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].answer, (json{{"ok", true}, {"value", nullptr}}));
     EXPECT_TRUE(answered_);
-    pump_until([&] { return fs::exists(recorded_folder()); });
-    EXPECT_EQ(read_file(recorded_folder()), drawing.parent_path().string());
+    EXPECT_EQ(shown_folder(), drawing.parent_path().string());
     EXPECT_FALSE(fs::exists(opened()));
 }
 
@@ -284,8 +298,42 @@ TEST_F(DrawingTest, OtherFilesAndCapitalSuffixesGoStraightToTheFileManager) {
                                   answer(GTK_RESPONSE_OK));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_FALSE(answered_);
-    pump_until([&] { return fs::exists(recorded_folder()); });
-    EXPECT_EQ(read_file(recorded_folder()), drawing.parent_path().string());
+    EXPECT_EQ(shown_folder(), drawing.parent_path().string());
+}
+
+TEST_F(DrawingTest, ACadProgramThatIsNotThereIsNotAskedAbout) {
+    set_cad_program((root_ / "bin" / "no-such-cad").string());
+    const fs::path drawing = root_ / "downloads" / "x.dxf";
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", drawing.string()}}})}),
+                                  answer(GTK_RESPONSE_OK));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(answered_);
+    EXPECT_EQ(shown_folder(), drawing.parent_path().string());
+}
+
+TEST_F(DrawingTest, AFolderAsCadProgramIsAskedAboutAndFallsBackToTheFileManager) {
+    set_cad_program((root_ / "downloads").string());
+    fs::create_directories(root_ / "downloads");
+    const fs::path drawing = root_ / "downloads" / "x.dxf";
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", drawing.string()}}})}),
+                                  answer(GTK_RESPONSE_OK));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].answer, (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_TRUE(answered_);
+    EXPECT_EQ(shown_folder(), drawing.parent_path().string());
+}
+
+// The program that passed the existence test is the one started, not a namesake on PATH.
+TEST_F(DrawingTest, ARelativeCadProgramStartsFromTheWorkingFolder) {
+    fs::create_directories(root_ / "work");
+    write_script(root_ / "work" / "cad", cad_script);
+    fs::current_path(root_ / "work");
+    set_cad_program("cad");
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", "x.dxf"}}})}),
+                                  answer(GTK_RESPONSE_OK));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(read_file(root_ / "work" / "cad.opened"), "x.dxf");
+    EXPECT_FALSE(fs::exists(opened()));
 }
 
 }  // namespace
