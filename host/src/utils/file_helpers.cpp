@@ -103,6 +103,21 @@ std::expected<std::optional<mode_t>, IoError> writable_mode(const std::filesyste
     return std::optional<mode_t>{st.st_mode & 07777};
 }
 
+// The plain rewrite, for where no temporary file can be made beside the file.
+std::expected<void, IoError> write_in_place(const std::filesystem::path& path, std::string_view text) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        return last_error();
+    }
+    if (auto written = write_all(fd.get(), text); !written) {
+        return written;
+    }
+    if (::fsync(fd.get()) != 0) {
+        return last_error();
+    }
+    return fd.close();
+}
+
 // Makes a rename durable. Best effort: the new content is in place whether or not this works.
 void sync_folder(const std::filesystem::path& folder) {
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -229,6 +244,10 @@ std::expected<void, IoError> replace_file(const std::filesystem::path& link_or_f
         temp = folder / fmt::format(".{}.{}.{}.tmp", path.filename().string(), ::getpid(),
                                     counter.fetch_add(1));
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (raw < 0 && (errno == EACCES || errno == EPERM) && *mode) {
+            // a folder that takes no new entries still lets its writable file be rewritten
+            return write_in_place(path, text);
+        }
         if (raw < 0 && (errno != EEXIST || attempt == 100)) {
             return last_error();
         }

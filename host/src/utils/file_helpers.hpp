@@ -43,7 +43,8 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path)
 // Replaces the file's content as one step: the text goes to a temporary file beside it, is
 // flushed to disk and renamed over the file, so that readers see the old or the new content
 // whole. Fails without touching anything where writing in place would fail too: a read-only
-// file or a folder in its place.
+// file or a folder in its place. Where the folder takes no new entries but the file may be
+// written, the file is rewritten in place, the only way left.
 std::expected<void, IoError> replace_file(const std::filesystem::path& path,
                                           std::string_view text);
 

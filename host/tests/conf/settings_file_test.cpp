@@ -161,16 +161,32 @@ TEST_F(SettingsFile, RefusedUpdatesWriteTheStoredSettingsBack) {
     }
 }
 
+// What the system answers a write to a read-only path: root meets the immutable flag.
+std::string refusal() {
+    return ::geteuid() == 0 ? "Operation not permitted (os error 1)" : "Permission denied (os error 13)";
+}
+
 TEST_F(SettingsFile, ReadOnlyFileFailsTwiceAndStaysUnchanged) {
     const auto text = app_conf_to_text(stored);
     put(text);
-    if (!make_immutable()) {
-        GTEST_SKIP() << "this file system cannot make a file immutable";
+    if (!make_read_only(file())) {
+        GTEST_SKIP() << "this file system cannot make a file read-only";
     }
     update_app_conf({{"debug", false}});
-    EXPECT_THAT(errors(), ElementsAre("conf_write: Operation not permitted (os error 1)",
-                                      "conf_write: Operation not permitted (os error 1)"));
+    EXPECT_THAT(errors(), ElementsAre("conf_write: " + refusal(), "conf_write: " + refusal()));
     EXPECT_EQ(content(), text);
+    EXPECT_THAT(folder_entries(), ElementsAre("kelmo.conf.json"));
+}
+
+// No temporary file can be made there, but the file itself may still be written.
+TEST_F(SettingsFile, FolderThatTakesNoNewEntriesStillGetsItsFileWritten) {
+    put(app_conf_to_text(defaults));
+    if (!make_read_only(folder())) {
+        GTEST_SKIP() << "this file system cannot make a folder read-only";
+    }
+    write_app_conf(stored);
+    EXPECT_THAT(errors(), IsEmpty());
+    EXPECT_EQ(content(), app_conf_to_text(stored));
     EXPECT_THAT(folder_entries(), ElementsAre("kelmo.conf.json"));
 }
 

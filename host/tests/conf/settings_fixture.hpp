@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -31,8 +32,8 @@ protected:
     }
 
     void TearDown() override {
-        if (immutable_) {
-            set_immutable(*immutable_, false);
+        for (const auto& path : read_only_) {
+            set_read_only(path, false);
         }
         if (saved_) {
             ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
@@ -57,17 +58,27 @@ protected:
         return out.str();
     }
 
-    // Makes the file unwritable even for root; false where the file system cannot.
-    bool make_immutable() {
-        if (!set_immutable(file(), true)) {
+    // Makes a file unwritable, or a folder refuse new entries, for this user (root included);
+    // false where the file system cannot.
+    bool make_read_only(const std::filesystem::path& path) {
+        if (!set_read_only(path, true)) {
             return false;
         }
-        immutable_ = file();
+        read_only_.push_back(path);
         return true;
     }
 
 private:
-    static bool set_immutable(const std::filesystem::path& path, bool on) {
+    // Root ignores permission bits, so for root the file system's immutable flag does it.
+    static bool set_read_only(const std::filesystem::path& path, bool on) {
+        if (::geteuid() != 0) {
+            std::error_code ec;
+            std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                         on ? std::filesystem::perm_options::remove
+                                            : std::filesystem::perm_options::add,
+                                         ec);
+            return !ec;
+        }
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             return false;
@@ -82,7 +93,7 @@ private:
 
     std::filesystem::path home_;
     std::optional<std::string> saved_;
-    std::optional<std::filesystem::path> immutable_;
+    std::vector<std::filesystem::path> read_only_;
 };
 
 }  // namespace kelmo::conf::testing
