@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <ctime>
+#include <locale.h>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,13 @@ namespace kelmo::logging {
 namespace {
 
 std::atomic<std::uint64_t> next_id{1};
+
+// Names of days and months as the configuration's format language has them, whatever locale
+// the toolkit sets for the program.
+locale_t c_locale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return locale;
+}
 
 // The calendar text of the last second each thread formatted, so that strftime and the
 // time-zone lookup run once a second rather than once a line. A few formats at once, because a
@@ -117,7 +125,7 @@ void DateFormat::write(std::chrono::system_clock::time_point time, std::string& 
             char buffer[256];
             // strftime cannot tell an empty result from one too long; a leading blank can.
             const auto format = " " + s.text;
-            const auto n = std::strftime(buffer, sizeof buffer, format.c_str(), &cache.tm);
+            const auto n = strftime_l(buffer, sizeof buffer, format.c_str(), &cache.tm, c_locale());
             cache.calendar.emplace_back(n > 0 ? buffer + 1 : "", n > 0 ? n - 1 : 0);
         }
     }
