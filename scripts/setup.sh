@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli libzip-dev
   nlohmann-json3-dev libyaml-cpp-dev libfmt-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool trayer x11-utils imagemagick minisign dbus-x11 at-spi2-core xdg-utils libglib2.0-bin
+  xvfb xauth xdotool trayer x11-utils imagemagick minisign dbus-daemon dbus-x11 at-spi2-core xdg-utils libglib2.0-bin
   fonts-noto-cjk
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

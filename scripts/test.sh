@@ -9,10 +9,6 @@ cd "$here/build"
 xvfb-run -a -s "-screen 0 2560x1600x24" \
   dbus-run-session -- ctest --output-on-failure -j "$(nproc)" --timeout 300
 
-if [ -f "$here/ui/package.json" ]; then
-  (cd "$here/ui" && npm test)
-fi
+(cd "$here/ui" && npm test)
 
-if [ -x "$here/scripts/fuzz.sh" ]; then
-  bash "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"
-fi
+bash "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"
