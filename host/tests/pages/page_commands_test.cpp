@@ -102,8 +102,9 @@ protected:
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-        // No file manager on a bus: the folder goes to xdg-open, which records what it was given.
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // A session bus nobody serves (none is started in its place): the file manager is not
+        // reached, so the folder goes to xdg-open, which records what it was given.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-bus").string()).c_str(), 1);
         write_script(root_ / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.called\"\n");
         path_before_ = std::getenv("PATH");
         setenv("PATH", ((root_ / "bin").string() + ":" + path_before_).c_str(), 1);
