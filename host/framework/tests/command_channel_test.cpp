@@ -5,6 +5,7 @@
 
 #include <framework/tasks.hpp>
 
+#include "gtk/app_core.hpp"
 #include "gtk/native.hpp"
 
 namespace framework::testing {
@@ -138,13 +139,38 @@ TEST_F(CommandChannel, OperationsNeedTheirGroupsGrant) {
 TEST_F(CommandChannel, MessagesWithoutTheInterfacesTokenAreRefused) {
     auto app = echo_app();
     auto window = open(app, "main", "./index.html");
-    auto forged = run_script(window, R"(
-        const text = await window.webkit.messageHandlers.framework.postMessage(
-            JSON.stringify({t: 'guess', cmd: 'echo', args: {}}));
-        return JSON.parse(text))");
-    ASSERT_TRUE(forged.ok) << forged.error;
-    EXPECT_EQ(forged.value["ok"], false);
+    for (const char* message : {"JSON.stringify({t: 'guess', cmd: 'echo', args: {}})",
+                                "JSON.stringify({cmd: 'echo', args: {}})", "'not json'",
+                                "{t: 'guess', cmd: 'echo', args: {}}"}) {
+        auto forged = run_script(window, fmt::format(R"(
+            const text = await window.webkit.messageHandlers.framework.postMessage({});
+            return JSON.parse(text))", message));
+        ASSERT_TRUE(forged.ok) << message << ": " << forged.error;
+        EXPECT_EQ(forged.value["error"], "call refused: not sent by the application's interface") << message;
+    }
     EXPECT_EQ(host_calls_, 0);
+}
+
+TEST_F(CommandChannel, PageScriptsCannotReadTheInterfacesToken) {
+    auto app = echo_app();
+    auto window = open(app, "main", "./index.html");
+    auto seen = run_script(window, R"(
+        const seen = [];
+        const stringify = JSON.stringify;
+        JSON.stringify = (value, ...rest) => { seen.push(stringify(value)); return stringify(value, ...rest); };
+        Object.prototype.toJSON = function () { seen.push(Object.values(this).map(String).join()); return this; };
+        String.prototype.toJSON = function () { seen.push(String(this)); return String(this); };
+        const answer = await window.__FRAMEWORK__.invoke('echo', {n: 1});
+        JSON.stringify = stringify;
+        delete Object.prototype.toJSON;
+        delete String.prototype.toJSON;
+        return {seen, answer})");
+    ASSERT_TRUE(seen.ok) << seen.error;
+    EXPECT_EQ(seen.value["answer"]["args"], (nlohmann::ordered_json{{"n", 1}}));
+    const auto& token = app.handle().core()->token;
+    for (const auto& text : seen.value["seen"]) {
+        EXPECT_EQ(text.get<std::string>().find(token), std::string::npos) << text;
+    }
 }
 
 TEST_F(CommandChannel, RemotePageCannotTakeItsWindowToTheAssetSet) {

@@ -5,8 +5,9 @@
 namespace framework::gtk {
 namespace {
 
-// {{TOKEN}}, {{LABEL}} and {{GLOBAL}} are filled in as JSON values. The token stays inside this
-// closure: frames and scripts that were not given the interface cannot forge a call or an event.
+// {{TOKEN}}, {{TOKEN_TEXT}}, {{LABEL}} and {{GLOBAL}} are filled in as JSON values. The token
+// stays inside this closure: frames and scripts that were not given the interface cannot forge a
+// call or an event.
 constexpr std::string_view source = R"js((function () {
   'use strict';
   if (window.__FRAMEWORK__) return;
@@ -14,6 +15,11 @@ constexpr std::string_view source = R"js((function () {
   const label = {{LABEL}};
   const channel = window.webkit.messageHandlers.framework;
   const post = channel.postMessage.bind(channel);
+  // The message is put together as text, with JSON's functions taken before the page's own
+  // scripts run: no hook of the page (JSON, toJSON on a prototype) ever sees the token.
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const head = {{TOKEN_TEXT}};
   const listeners = new Map();
   let nextId = 1;
 
@@ -22,12 +28,13 @@ constexpr std::string_view source = R"js((function () {
   function invoke(cmd, args = {}) {
     let message;
     try {
-      message = JSON.stringify({ t: token, cmd: String(cmd), args: args === undefined ? {} : args });
+      const argsText = stringify(args);
+      message = head + stringify(String(cmd)) + ',"args":' + (argsText === undefined ? '{}' : argsText) + '}';
     } catch (e) {
       return Promise.reject('arguments of ' + cmd + ' are not JSON: ' + asText(e));
     }
     return post(message).then((text) => {
-      const answer = JSON.parse(text);
+      const answer = parse(text);
       if (answer.ok) return answer.value;
       throw answer.error;
     }, (e) => { throw asText(e); });
@@ -69,7 +76,9 @@ void fill(std::string& text, std::string_view slot, const std::string& value) {
 
 std::string script_interface(const detail::AppCore& app, std::string_view window_label) {
     std::string text(source);
-    fill(text, "{{TOKEN}}", nlohmann::ordered_json(app.token).dump());
+    auto token = nlohmann::ordered_json(app.token).dump();
+    fill(text, "{{TOKEN_TEXT}}", nlohmann::ordered_json(fmt::format(R"({{"t":{},"cmd":)", token)).dump());
+    fill(text, "{{TOKEN}}", token);
     fill(text, "{{LABEL}}", nlohmann::ordered_json(window_label).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     fill(text, "{{GLOBAL}}", app.config.security.global_script_interface ? "true" : "false");
     return text;
