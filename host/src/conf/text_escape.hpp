@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "logging/debug_text.hpp"
+
 namespace kelmo::conf {
 
 // A JSON string: quotation mark, backslash and control characters escaped, the rest unchanged.
 std::string json_quoted(std::string_view text);
 
-// A debug string: quotation mark, backslash, \t \r \n \0 escaped; other unprintable characters
-// and combining marks as \u{hex}; everything else, Chinese included, unchanged.
-std::string debug_quoted(std::string_view text);
+// Debug text is quoted the way log lines show texts and paths.
+using logging::debug_quoted;
 
 }  // namespace kelmo::conf

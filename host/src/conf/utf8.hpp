@@ -1,23 +1,14 @@
 #pragma once
-// Strict UTF-8 decoding (no overlong forms, no surrogates, nothing above U+10FFFF).
+// The settings use the logging layer's strict UTF-8 decoding (no overlong forms, no surrogates,
+// nothing above U+10FFFF) under their own names.
 
-#include <cstddef>
-#include <optional>
-#include <string>
-#include <string_view>
+#include "logging/utf8.hpp"
 
 namespace kelmo::conf {
 
-struct CodePoint {
-    char32_t value;
-    std::size_t length;  // bytes taken from the text
-};
-
-// The code point that starts at `at`, or nothing when the bytes there are not UTF-8.
-std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t at);
-
-bool is_valid_utf8(std::string_view text);
-
-void append_utf8(std::string& out, char32_t value);
+using logging::append_utf8;
+using logging::CodePoint;
+using logging::decode_utf8;
+using logging::is_valid_utf8;
 
 }  // namespace kelmo::conf

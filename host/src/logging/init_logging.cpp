@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "logging/config_template.hpp"
-#include "logging/quoted_path.hpp"
+#include "logging/debug_text.hpp"
 #include "logging/start_logging.hpp"
 
 namespace kelmo::logging {

@@ -2,30 +2,15 @@
 
 #include <cstdint>
 
+#include "logging/utf8.hpp"
+
 namespace kelmo::logging {
 
 namespace {
 
-struct Decoded {
-    char32_t cp;
-    std::size_t size;
-};
-
-Decoded decode(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        return {0xFFFD, 1};
-    }
-    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            return {0xFFFD, 1};
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return {cp, len};
+// A byte that is not UTF-8 counts as one character of its own.
+CodePoint decode(std::string_view s, std::size_t i) {
+    return decode_utf8(s, i).value_or(CodePoint{0xFFFD, 1});
 }
 
 // Code points that never begin a cluster: combining marks, joiners, selectors, modifiers.
@@ -86,19 +71,19 @@ void for_each_unit(std::string_view s, F&& unit) {
         }
         const auto begin = i;
         auto prev = decode(s, i);
-        i += prev.size;
-        auto ri_pair_open = is_regional_indicator(prev.cp);
+        i += prev.length;
+        auto ri_pair_open = is_regional_indicator(prev.value);
         while (i < s.size()) {
             const auto next = decode(s, i);
-            const bool joins = is_extend(next.cp) || prev.cp == 0x200D ||
-                               (prev.cp == '\r' && next.cp == '\n') ||
-                               (ri_pair_open && is_regional_indicator(next.cp));
+            const bool joins = is_extend(next.value) || prev.value == 0x200D ||
+                               (prev.value == '\r' && next.value == '\n') ||
+                               (ri_pair_open && is_regional_indicator(next.value));
             if (!joins) {
                 break;
             }
             ri_pair_open = false;
             prev = next;
-            i += next.size;
+            i += next.length;
         }
         unit(begin, i, false);
     }

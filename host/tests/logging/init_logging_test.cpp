@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "logging/config_watcher.hpp"
-#include "logging/quoted_path.hpp"
+#include "logging/debug_text.hpp"
 #include "test_support.hpp"
 
 namespace kelmo::logging {

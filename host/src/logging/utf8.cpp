@@ -1,6 +1,6 @@
-#include "conf/utf8.hpp"
+#include "logging/utf8.hpp"
 
-namespace kelmo::conf {
+namespace kelmo::logging {
 
 std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -66,4 +66,4 @@ void append_utf8(std::string& out, char32_t value) {
     }
 }
 
-}  // namespace kelmo::conf
+}  // namespace kelmo::logging

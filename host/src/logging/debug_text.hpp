@@ -1,0 +1,18 @@
+#pragma once
+// Texts and paths as debug output shows them: between double quotes, with the quotation mark
+// and the backslash escaped, \t \r \n \0 for those controls, \u{hex} for other unprintable
+// characters and combining marks, \xHH for each byte that is not UTF-8, everything else
+// (Chinese included) unchanged.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kelmo::logging {
+
+std::string debug_quoted(std::string_view text);
+
+// How console lines and log messages show a path.
+std::string quoted_path(const std::filesystem::path& path);
+
+}  // namespace kelmo::logging

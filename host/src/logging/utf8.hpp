@@ -1,0 +1,23 @@
+#pragma once
+// Strict UTF-8 decoding (no overlong forms, no surrogates, nothing above U+10FFFF).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelmo::logging {
+
+struct CodePoint {
+    char32_t value;
+    std::size_t length;  // bytes taken from the text
+};
+
+// The code point that starts at `at`, or nothing when the bytes there are not UTF-8.
+std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t at);
+
+bool is_valid_utf8(std::string_view text);
+
+void append_utf8(std::string& out, char32_t value);
+
+}  // namespace kelmo::logging
