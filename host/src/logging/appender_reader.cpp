@@ -50,11 +50,11 @@ Result<std::vector<LevelFilter>> read_filters(const YAML::Node& n, const std::st
         if (k->kind != "threshold") {
             return fail(fmt::format("unknown filter kind `{}`", k->kind));
         }
-        auto level_node = m->take("level");
-        if (!present(level_node)) {
-            return fail(fmt::format("missing field `{}`", m->path("level")));
+        auto level_node = required(*m, "level");
+        if (!level_node) {
+            return fail(level_node.error());
         }
-        auto level = level_of(level_node, m->path("level"));
+        auto level = level_of(*level_node, m->path("level"));
         if (!level) {
             return fail(level.error());
         }
@@ -75,11 +75,11 @@ Result<SizeTrigger> read_trigger(const YAML::Node& n, const std::string& where) 
     if (k->kind != "size") {
         return fail(fmt::format("unknown trigger kind `{}`", k->kind));
     }
-    auto limit = m->take("limit");
-    if (!present(limit)) {
-        return fail(fmt::format("missing field `{}`", m->path("limit")));
+    auto limit = required(*m, "limit");
+    if (!limit) {
+        return fail(limit.error());
     }
-    const auto text = limit.IsScalar() ? limit.Scalar() : std::string();
+    const auto text = limit->IsScalar() ? limit->Scalar() : std::string();
     auto bytes = parse_size(text);
     if (!bytes) {
         return fail(fmt::format("invalid size `{}` for `{}`", text, m->path("limit")));
@@ -119,11 +119,11 @@ Result<Roller> read_roller(const YAML::Node& n, const std::string& where) {
             }
             fixed.base = *value;
         }
-        auto count = m->take("count");
-        if (!present(count)) {
-            return fail(fmt::format("missing field `{}`", m->path("count")));
+        auto count = required(*m, "count");
+        if (!count) {
+            return fail(count.error());
         }
-        auto value = number_of(count, m->path("count"));
+        auto value = number_of(*count, m->path("count"));
         if (!value) {
             return fail(value.error());
         }
@@ -153,30 +153,30 @@ Result<RollingFileAppenderConfig> read_rolling_file(Mapping& m) {
         return fail(append.error());
     }
     out.append = *append;
-    auto policy_node = m.take("policy");
-    if (!present(policy_node)) {
-        return fail(fmt::format("missing field `{}`", m.path("policy")));
+    auto policy_node = required(m, "policy");
+    if (!policy_node) {
+        return fail(policy_node.error());
     }
-    auto policy = Mapping::of(policy_node, m.path("policy"));
+    auto policy = Mapping::of(*policy_node, m.path("policy"));
     if (!policy) {
         return fail(policy.error());
     }
     if (auto kind = fixed_kind(*policy, "compound", "policy"); !kind) {
         return fail(kind.error());
     }
-    auto trigger_node = policy->take("trigger");
-    auto roller_node = policy->take("roller");
-    if (!present(trigger_node)) {
-        return fail(fmt::format("missing field `{}`", policy->path("trigger")));
+    auto trigger_node = required(*policy, "trigger");
+    if (!trigger_node) {
+        return fail(trigger_node.error());
     }
-    if (!present(roller_node)) {
-        return fail(fmt::format("missing field `{}`", policy->path("roller")));
+    auto roller_node = required(*policy, "roller");
+    if (!roller_node) {
+        return fail(roller_node.error());
     }
-    auto trigger = read_trigger(trigger_node, policy->path("trigger"));
+    auto trigger = read_trigger(*trigger_node, policy->path("trigger"));
     if (!trigger) {
         return fail(trigger.error());
     }
-    auto roller = read_roller(roller_node, policy->path("roller"));
+    auto roller = read_roller(*roller_node, policy->path("roller"));
     if (!roller) {
         return fail(roller.error());
     }

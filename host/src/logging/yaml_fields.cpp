@@ -66,12 +66,20 @@ Result<std::string> text_of(const YAML::Node& n, const std::string& where) {
     return n.Scalar();
 }
 
-Result<std::string> required_text(Mapping& m, std::string_view key) {
+Result<YAML::Node> required(Mapping& m, std::string_view key) {
     auto n = m.take(key);
     if (!present(n)) {
         return fail(fmt::format("missing field `{}`", m.path(key)));
     }
-    return text_of(n, m.path(key));
+    return n;
+}
+
+Result<std::string> required_text(Mapping& m, std::string_view key) {
+    auto n = required(m, key);
+    if (!n) {
+        return fail(n.error());
+    }
+    return text_of(*n, m.path(key));
 }
 
 Result<Kinded> kinded(const YAML::Node& n, const std::string& where) {

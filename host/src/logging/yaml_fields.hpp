@@ -50,6 +50,9 @@ private:
 // Neither absent nor null.
 bool present(const YAML::Node& n);
 
+// The value under a key that must be there (and not null).
+Result<YAML::Node> required(Mapping& m, std::string_view key);
+
 Result<std::string> text_of(const YAML::Node& n, const std::string& where);
 Result<std::string> required_text(Mapping& m, std::string_view key);
 
