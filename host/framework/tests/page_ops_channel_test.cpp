@@ -63,6 +63,31 @@ TEST_F(PageOps, CallsOutsideTheScopesAreRefusedWithAText) {
     }
 }
 
+TEST_F(PageOps, GrantedGroupsWithoutScopesRefuseEverything) {
+    auto config = granted();
+    config.scopes = {};
+    Builder builder;
+    auto app = build(builder, std::move(config));
+    auto window = *app.window_builder("main", "./index.html").build();
+    ASSERT_TRUE(wait_loaded(window));
+    struct Case {
+        const char* op;
+        nlohmann::ordered_json args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"shell|open", {{"path", "https://example.com/"}}, "opening addresses is not allowed"},
+        {"shell|execute", {{"program", "calc"}}, "`calc` is not a command this application may run"},
+        {"http|fetch", {{"url", server_.url("127.0.0.1", "/api")}},
+         "`" + server_.url("127.0.0.1", "/api") + "` is outside the addresses this application may request"},
+    };
+    for (const auto& c : cases) {
+        auto result = invoke(window, c.op, c.args);
+        EXPECT_FALSE(result.ok) << c.op;
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
 TEST_F(PageOps, HttpRequestInsideTheBaseIsAnsweredByTheServer) {
     server_.route("/api/ping", "pong", "text/plain");
     auto window = open_page();
