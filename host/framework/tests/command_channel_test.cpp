@@ -221,11 +221,12 @@ TEST_F(CommandChannel, UnlistenStopsDelivery) {
 }
 
 TEST_F(CommandChannel, AssetSetIsServedWithTypesAnd404) {
+    assets_.add("/fonts/宋体 细.woff2", "font bytes");
     auto app = echo_app();
     auto window = open(app, "main", "./index.html");
     auto result = run_script(window, R"(
         const out = {};
-        for (const path of ['/style.css', '/img/blob.png', '/missing.js']) {
+        for (const path of ['/style.css', '/img/blob.png', '/missing.js', '/fonts/宋体 细.woff2']) {
           const r = await fetch(path);
           const bytes = new Uint8Array(await r.arrayBuffer());
           let sum = 0;
@@ -246,6 +247,8 @@ TEST_F(CommandChannel, AssetSetIsServedWithTypesAnd404) {
     EXPECT_EQ(result.value["/img/blob.png"]["sum"], sum);
     EXPECT_EQ(result.value["/missing.js"]["status"], 404);
     EXPECT_EQ(result.value["/missing.js"]["text"], "404 not found: /missing.js");
+    EXPECT_EQ(result.value["/fonts/宋体 细.woff2"]["status"], 200) << "found by its name, not its encoded address";
+    EXPECT_EQ(result.value["/fonts/宋体 细.woff2"]["size"], 10);
     auto policy = run_script(window, "return (await fetch('/other.html')).headers.get('content-security-policy')");
     EXPECT_EQ(policy.value, nullptr) << "no policy is added unless configured";
 }

@@ -32,7 +32,11 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view type, 
 // Serves the entry whose key is the address's path, decompressed.
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     const auto& app = *static_cast<const detail::AppCore*>(data);
-    std::string path = webkit_uri_scheme_request_get_path(request);
+    // The keys are file names as they are; the address carries them percent-encoded.
+    const char* raw = webkit_uri_scheme_request_get_path(request);
+    gchar* decoded = g_uri_unescape_string(raw, nullptr);
+    std::string path = decoded ? decoded : raw;
+    g_free(decoded);
     if (path.empty() || path == "/") {
         path = "/index.html";
     }
