@@ -1,5 +1,7 @@
 // Log throughput through the shipped pattern into a rolling file, every line written and flushed,
 // beside spdlog writing the same lines with an equivalent pattern to a rotating file.
+// Whichever side runs second meets the page cache the first one filled; compare medians of
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=6.
 
 #include <cstdlib>
 #include <filesystem>
