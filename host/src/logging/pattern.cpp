@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -114,6 +115,7 @@ private:
             ++i_;
         }
         std::optional<Spec> spec;
+        too_wide_ = false;
         if (at(':')) {
             ++i_;
             spec = read_spec();
@@ -124,6 +126,9 @@ private:
             return error_piece("expected `}` in pattern");
         }
         ++i_;
+        if (too_wide_) {
+            return error_piece(fmt::format("width above {} in pattern", widest));
+        }
         auto piece = build(name, std::move(args));
         if (piece.kind != Kind::error) {
             piece.spec = std::move(spec);
@@ -139,13 +144,17 @@ private:
         return len;
     }
 
+    // Widths beyond this are typing slips; padding a line to them would exhaust memory.
+    static constexpr std::size_t widest = 4096;
+
     std::optional<std::size_t> number() {
         const auto start = i_;
         std::size_t value = 0;
         while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
-            value = value * 10 + static_cast<std::size_t>(s_[i_] - '0');
+            value = std::min(value * 10 + static_cast<std::size_t>(s_[i_] - '0'), widest + 1);
             ++i_;
         }
+        too_wide_ = too_wide_ || value > widest;
         return i_ == start ? std::nullopt : std::optional(value);
     }
 
@@ -247,6 +256,7 @@ private:
 
     std::string_view s_;
     std::size_t i_ = 0;
+    bool too_wide_ = false;
 };
 
 std::string_view level_style(log::Level level) {

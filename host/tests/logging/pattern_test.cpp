@@ -70,6 +70,8 @@ TEST(Pattern, FormatsEachCase) {
         {"{d(%Y)(mars)}", log::Level::info, false, "", "{ERROR: invalid time zone `mars`}"},
         {"{l", log::Level::info, false, "", "{ERROR: expected `}` in pattern}"},
         {"x}y", log::Level::info, false, "", "x{ERROR: unmatched `}` in pattern}y"},
+        {"{m:99999999999999999999}|{m:.4097}|{m:4096.4}", log::Level::info, false, "ab",
+         "{ERROR: width above 4096 in pattern}|{ERROR: width above 4096 in pattern}|ab" + std::string(4094, ' ')},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(line(c.pattern, c.level, c.colour, c.message), c.expected) << c.pattern;
