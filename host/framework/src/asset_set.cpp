@@ -6,6 +6,8 @@
 
 #include <brotli/decode.h>
 
+#include "ascii_lower.hpp"
+
 namespace framework {
 
 const AssetEntry* AssetSet::find(std::string_view path) const {
@@ -65,11 +67,9 @@ std::string_view content_type_of(std::string_view key) {
     };
     auto dot = key.rfind('.');
     if (dot != std::string_view::npos && key.find('/', dot) == std::string_view::npos) {
-        auto ext = key.substr(dot);
+        auto ext = ascii_lower(key.substr(dot));
         for (auto [suffix, type] : types) {
-            if (std::ranges::equal(ext, suffix, [](char a, char b) {
-                    return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-                })) {
+            if (ext == suffix) {
                 return type;
             }
         }

@@ -1,23 +1,13 @@
 #include "uri.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include "ascii_lower.hpp"
 
 namespace framework {
-namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-}  // namespace
 
 UriParts parse_uri(std::string_view address) {
     UriParts parts;
     if (auto scheme_end = address.find("://"); scheme_end != std::string_view::npos) {
-        parts.scheme = lower(address.substr(0, scheme_end));
+        parts.scheme = ascii_lower(address.substr(0, scheme_end));
         address.remove_prefix(scheme_end + 3);
     }
     auto authority = address.substr(0, address.find_first_of("/?#"));
@@ -30,7 +20,7 @@ UriParts parse_uri(std::string_view address) {
     } else {
         authority = authority.substr(0, authority.find(':'));
     }
-    parts.host = lower(authority);
+    parts.host = ascii_lower(authority);
     parts.path = std::string(address.substr(0, address.find_first_of("?#")));
     return parts;
 }

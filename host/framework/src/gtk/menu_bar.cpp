@@ -1,5 +1,7 @@
 #include "gtk/menu_bar.hpp"
 
+#include "ascii_lower.hpp"
+
 #include <framework/log_sink.hpp>
 
 #include <fmt/format.h>
@@ -52,12 +54,6 @@ struct MenuBar {
 namespace gtk {
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 std::string_view trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -65,7 +61,7 @@ std::string_view trim(std::string_view text) {
 }
 
 std::optional<GdkModifierType> modifier_named(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = ascii_lower(name);
     if (n == "cmdorctrl" || n == "commandorcontrol" || n == "ctrl" || n == "control") return GDK_CONTROL_MASK;
     if (n == "shift") return GDK_SHIFT_MASK;
     if (n == "alt" || n == "option") return GDK_MOD1_MASK;
@@ -90,7 +86,7 @@ guint key_named(std::string_view name) {
         {"arrowright", GDK_KEY_Right},  {"plus", GDK_KEY_plus},         {"minus", GDK_KEY_minus},
         {"comma", GDK_KEY_comma},       {"period", GDK_KEY_period},
     };
-    const std::string n = lower(name);
+    const std::string n = ascii_lower(name);
     for (const auto& [key_name, key] : named)
         if (n == key_name) return key;
     if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && std::ranges::all_of(n.substr(1), [](unsigned char c) { return std::isdigit(c) != 0; })) {

@@ -1,10 +1,10 @@
 #include "ops/http_scope.hpp"
 
+#include "ascii_lower.hpp"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -33,11 +33,6 @@ std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0)
     return out;
 }
 
-std::string lower(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 std::optional<UrlParts> parse(std::string_view text) {
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) return std::nullopt;
@@ -47,7 +42,7 @@ std::optional<UrlParts> parse(std::string_view text) {
     auto port = part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     auto path = part(url.get(), CURLUPART_PATH, CURLU_URLDECODE);
     if (!normalised || !scheme || !host || !port || !path) return std::nullopt;
-    return UrlParts{*normalised, lower(*scheme), lower(*host), *port, *path};
+    return UrlParts{*normalised, ascii_lower(*scheme), ascii_lower(*host), *port, *path};
 }
 
 // Dot segments left after decoding were written encoded; a server may still honour them.
