@@ -43,6 +43,9 @@ struct FailureCase {
     std::optional<std::pair<std::size_t, std::size_t>> position = std::nullopt;
 };
 
+// Test output names a case rather than dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ParseFailure, FailsWithMessage) {
