@@ -5,6 +5,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+# libFuzzer reads 0 as "no limit"; the run must stay bounded
+if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz.sh: the time must be a positive number of seconds, not '$seconds'" >&2
+  exit 2
+fi
 build="$here/build-fuzz"
 
 cmake -S "$here/host/fuzz" -B "$build" -G Ninja -DKELMO_BUILD_FUZZ=ON \
