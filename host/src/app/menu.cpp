@@ -88,10 +88,11 @@ void ask_restart(const framework::AppHandle& app, const framework::Window& windo
 
 void ask_clear_conf(const framework::AppHandle& app) {
     auto dir = utils::app_config_dir_from_embedded_conf();
+    auto text = clear_conf_text(dir);
     framework::ask(
         {
             .title = "清理配置信息",
-            .text = clear_conf_text(dir),
+            .text = std::move(text),
             .buttons = framework::Buttons::yes_no,
             .owner = app.get_window("main"),
         },

@@ -88,5 +88,22 @@ TEST_F(WindowMenuTest, CheckMarksFollowTheStoredModeInLowerCase) {
     }
 }
 
+TEST(ClearConfText, ShowsThePathThenTheTwoParagraphs) {
+    const std::string tail =
+        "\n\n    Are you sure you want to clear all VovaVEZ configurations? Performing this operation data can "
+        "not be restored, please back up in advance.\n\n    Note: The application will exit automatically "
+        "after the configuration cleanup!";
+    const std::pair<fs::path, std::string> cases[] = {
+        {"/home/张三/.config/com.draventhal.kelmo", "/home/张三/.config/com.draventhal.kelmo"},
+        // Bytes that are not UTF-8 each show as the replacement character.
+        {"/home/a\xff\xfe/c", "/home/a\uFFFD\uFFFD/c"},
+        {"/x/\xe5\xbc", "/x/\uFFFD\uFFFD"},
+    };
+    for (const auto& [path, shown] : cases) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(clear_conf_text(path), "Path: " + shown + tail);
+    }
+}
+
 }  // namespace
 }  // namespace kelmo::app::menu

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <brotli/encode.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -16,12 +15,14 @@
 #include "app/cmd.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
+#include "pages/brotli_text.hpp"
 
 namespace kelmo::app::cmd {
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
+using pages_test::brotli;
 
 // Runs every step in order and reports each answer, as {ok, value} or {ok: false, error}.
 constexpr std::string_view test_page = R"(<!doctype html><html><head><meta charset="utf-8"><script>
@@ -36,16 +37,6 @@ const F = window.__FRAMEWORK__;
   }
 })();
 </script></head><body>commands</body></html>)";
-
-std::string brotli(std::string_view text) {
-    std::string out(BrotliEncoderMaxCompressedSize(text.size()), '\0');
-    std::size_t size = out.size();
-    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                          reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                          reinterpret_cast<std::uint8_t*>(out.data()));
-    out.resize(size);
-    return out;
-}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
