@@ -106,13 +106,14 @@ std::map<std::string, std::string> display_env() {
 XWindow describe(const std::string& id) {
     XWindow window{.id = id};
     const std::string info = capture({"xwininfo", "-id", id}, display_env()).out;
-    std::smatch m;
-    if (std::regex_search(info, m, std::regex("Width: (\\d+)"))) {
-        window.width = std::stoi(m[1]);
-    }
-    if (std::regex_search(info, m, std::regex("Height: (\\d+)"))) {
-        window.height = std::stoi(m[1]);
-    }
+    const auto number = [&info](const char* label) {
+        std::smatch m;
+        return std::regex_search(info, m, std::regex(std::string(label) + ": +(-?\\d+)")) ? std::stoi(m[1]) : 0;
+    };
+    window.x = number("Absolute upper-left X");
+    window.y = number("Absolute upper-left Y");
+    window.width = number("Width");
+    window.height = number("Height");
     window.viewable = info.find("Map State: IsViewable") != std::string::npos;
     window.name = capture({"xdotool", "getwindowname", id}, display_env()).out;
     if (!window.name.empty() && window.name.back() == '\n') {
@@ -239,8 +240,12 @@ std::vector<XWindow> Program::windows(bool only_viewable) const {
 }
 
 std::optional<XWindow> Program::viewable_window(int width, int height) const {
+    return viewable_window([&](const XWindow& window) { return window.width == width && window.height == height; });
+}
+
+std::optional<XWindow> Program::viewable_window(const std::function<bool(const XWindow&)>& wanted) const {
     for (const XWindow& window : windows(true)) {
-        if (window.viewable && window.width == width && window.height == height) {
+        if (window.viewable && wanted(window)) {
             return window;
         }
     }
@@ -280,13 +285,17 @@ std::string sqlite(const fs::path& db, const std::string& sql) {
     return out;
 }
 
-std::string minimum_size(const XWindow& window) {
-    const std::string hints = capture({"xprop", "-id", window.id, "WM_NORMAL_HINTS"}, display_env()).out;
+std::string x_property(const XWindow& window, const std::string& name) {
+    return capture({"xprop", "-id", window.id, name}, display_env()).out;
+}
+
+std::optional<Size> minimum_size(const XWindow& window) {
+    const std::string hints = x_property(window, "WM_NORMAL_HINTS");
     std::smatch m;
-    if (std::regex_search(hints, m, std::regex("minimum size: (\\d+ by \\d+)"))) {
-        return m[1];
+    if (std::regex_search(hints, m, std::regex("minimum size: (\\d+) by (\\d+)"))) {
+        return Size{std::stoi(m[1]), std::stoi(m[2])};
     }
-    return "none in: " + hints;
+    return std::nullopt;
 }
 
 std::vector<LogLine> log_lines(const fs::path& log_file) {

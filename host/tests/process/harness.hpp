@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelmo::process_test {
@@ -53,6 +54,8 @@ private:
 struct XWindow {
     std::string id;
     std::string name;
+    int x = 0;
+    int y = 0;
     int width = 0;
     int height = 0;
     bool viewable = false;
@@ -75,6 +78,7 @@ public:
     // The program's top-level windows on the display (found by its process id).
     std::vector<XWindow> windows(bool only_viewable) const;
     std::optional<XWindow> viewable_window(int width, int height) const;
+    std::optional<XWindow> viewable_window(const std::function<bool(const XWindow&)>& wanted) const;
 
     std::string standard_error() const;
 
@@ -94,8 +98,17 @@ void write_file(const fs::path& path, const std::string& text);
 // SQLite's own shell.
 std::string sqlite(const fs::path& db, const std::string& sql);
 
-// The minimum size from WM_NORMAL_HINTS, as "W by H".
-std::string minimum_size(const XWindow& window);
+// What xprop prints for one property of the window.
+std::string x_property(const XWindow& window, const std::string& name);
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The minimum size from WM_NORMAL_HINTS; none when the window sets none.
+std::optional<Size> minimum_size(const XWindow& window);
 
 struct LogLine {
     std::string level;

@@ -14,8 +14,10 @@ namespace {
 
 using ::testing::AllOf;
 using ::testing::Contains;
+using ::testing::Ge;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Le;
 using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -58,11 +60,24 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     }
 }
 
+// The splash window carries the product name too; the main window is the wide one.
+bool is_main(const XWindow& window) {
+    return window.name == "衡锦匣" && window.width == main_width;
+}
+
 // Waits for the main window to take over from the splash window.
 std::optional<XWindow> wait_for_main(const Program& program) {
     std::optional<XWindow> main;
-    wait_until([&] { return (main = program.viewable_window(main_width, main_height)).has_value(); }, start_wait);
+    wait_until([&] { return (main = program.viewable_window(is_main)).has_value(); }, start_wait);
     return main;
+}
+
+// The page inside the main window is 1920 x 1080 and bounded by the minimum; the window's menu
+// bar comes on top of both, so the window is taller by the same amount as its minimum.
+void expect_page_sizes(const XWindow& main, Size minimum) {
+    const int menu_bar = main.height - main_height;
+    EXPECT_THAT(menu_bar, AllOf(Ge(0), Le(60)));
+    EXPECT_EQ(minimum_size(main), (Size{minimum.width, minimum.height + menu_bar}));
 }
 
 std::size_t index_of(const std::vector<std::string>& lines, const std::string& prefix, std::size_t from = 0) {
@@ -82,13 +97,15 @@ TEST(Start, FirstStartShowsSplashThenMainAndCreatesItsFiles) {
     ASSERT_TRUE(wait_until([&] { return (splash = program.viewable_window(splash_width, splash_height)).has_value(); },
                            start_wait))
         << program.standard_error();
-    EXPECT_FALSE(program.viewable_window(main_width, main_height).has_value());
+    EXPECT_FALSE(program.viewable_window(is_main).has_value());
 
     std::optional<XWindow> main = wait_for_main(program);
     ASSERT_TRUE(main.has_value()) << program.standard_error();
     EXPECT_GE(std::chrono::steady_clock::now() - program.started(), 3s);
-    EXPECT_EQ(main->name, "衡锦匣");
-    EXPECT_EQ(minimum_size(*main), "1440 by 900");
+    expect_page_sizes(*main, {1440, 900});
+    // Centred on the 2560 x 1600 screen, and without a frame: decorations flag set, none wanted.
+    EXPECT_EQ(std::pair(main->x, main->y), std::pair((2560 - main->width) / 2, (1600 - main->height) / 2));
+    EXPECT_THAT(x_property(*main, "_MOTIF_WM_HINTS"), HasSubstr("= 0x2, 0x0, 0x0"));
     EXPECT_TRUE(wait_until([&] { return !program.viewable_window(splash_width, splash_height); }, 10s));
 
     EXPECT_THAT(read_file(sandbox.log_config()), StartsWith("refresh_rate: 60 seconds\n"));
@@ -113,7 +130,7 @@ TEST(Start, SettingsShapeTheMainWindowAndDebugIsTurnedOffWithLinesInOrder) {
 
     std::optional<XWindow> main = wait_for_main(program);
     ASSERT_TRUE(main.has_value()) << program.standard_error();
-    EXPECT_EQ(minimum_size(*main), "1000 by 700");
+    expect_page_sizes(*main, {1000, 700});
 
     const auto settings = nlohmann::ordered_json::parse(read_file(sandbox.settings_file()));
     EXPECT_EQ(settings, (nlohmann::ordered_json{{"auto_update", "prompt"}, {"isinit", true}, {"debug", false},
@@ -175,37 +192,60 @@ TEST(Start, DatabaseFailuresAreReportedAndTheProgramRunsOn) {
     }
 }
 
-TEST(Start, NoSettingsFolderStopsTheProgramInTheSetUpHook) {
-    Sandbox sandbox;
-    sandbox.env.erase("HOME");
-    sandbox.env.erase("XDG_CONFIG_HOME");
-    Program program(sandbox);
+struct Stop {
+    const char* name;
+    std::vector<std::string> unset;
+    bool build_failure;  // reported as "程序出错啦!: ..." rather than with the failure's own text
+};
 
-    EXPECT_EQ(program.wait_exit(start_wait), 101);
-    // The report is the last two lines: the message, then one blank and the location.
-    std::vector<std::string> err;
-    std::istringstream stream(program.standard_error());
-    for (std::string line; std::getline(stream, line);) {
-        err.push_back(line);
-    }
-    ASSERT_GE(err.size(), 2u);
-    const std::string message = err[err.size() - 2];
-    EXPECT_THAT(message, Not(IsEmpty()));
-    ASSERT_THAT(err.back(), StartsWith(" "));
-    const std::string location = err.back().substr(1);
-    EXPECT_THAT(location, MatchesRegex("错误位置: .+:[0-9]+:[0-9]+"));
-
-    std::vector<LogLine> errors;
-    for (const LogLine& line : log_lines(sandbox.log_file())) {
-        if (line.target == "kelmo") {
-            errors.push_back(line);
+// A failure inside the set-up hook and a failed build both end the process with 101 and one
+// report: the message, then one blank and the location, on standard error and in the log.
+TEST(Start, FailuresOnTheMainThreadAreReportedOnceAndEndWith101) {
+    const Stop cases[] = {
+        {"no settings folder: the hook's settings read stops", {"HOME", "XDG_CONFIG_HOME"}, false},
+        {"no web view data folder: the build fails", {"HOME", "XDG_DATA_HOME"}, true},
+    };
+    for (const Stop& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        for (const std::string& key : c.unset) {
+            sandbox.env.erase(key);
         }
+        Program program(sandbox);
+
+        EXPECT_EQ(program.wait_exit(start_wait), 101);
+        std::vector<std::string> err;
+        std::istringstream stream(program.standard_error());
+        for (std::string line; std::getline(stream, line);) {
+            err.push_back(line);
+        }
+        EXPECT_EQ(std::ranges::count_if(err, [](const std::string& line) { return line.contains("错误位置: "); }), 1);
+        ASSERT_GE(err.size(), 2u);
+        const std::string message = err[err.size() - 2];
+        EXPECT_THAT(message, Not(IsEmpty()));
+        if (c.build_failure) {
+            EXPECT_THAT(message, StartsWith("程序出错啦!: "));
+        } else {
+            EXPECT_THAT(message, Not(StartsWith("程序出错啦!")));
+        }
+        ASSERT_THAT(err.back(), StartsWith(" "));
+        const std::string location = err.back().substr(1);
+        EXPECT_THAT(location, MatchesRegex("错误位置: .+:[0-9]+:[0-9]+"));
+
+        std::vector<LogLine> errors;
+        for (const LogLine& line : log_lines(sandbox.log_file())) {
+            if (line.target == "kelmo") {
+                errors.push_back(line);
+            }
+        }
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[0].level, "ERROR");
+        EXPECT_EQ(errors[0].message, message);
+        EXPECT_EQ(errors[1].message, location);
+        EXPECT_FALSE(program.viewable_window(is_main).has_value());
+        // Neither got as far as a settings file: a failed build stops before the set-up hook runs.
+        EXPECT_FALSE(fs::exists(sandbox.settings_dir()));
     }
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].level, "ERROR");
-    EXPECT_EQ(errors[0].message, message);
-    EXPECT_EQ(errors[1].message, location);
-    EXPECT_FALSE(program.viewable_window(main_width, main_height).has_value());
 }
 
 }  // namespace
