@@ -99,6 +99,7 @@ UpdaterConfig read_updater(const json& j) {
     read(j, "installMode", u.install_mode);
     read(j, "endpoints", u.endpoints);
     read(j, "pubkey", u.public_key);
+    read(j, "installerArgs", u.installer_args);
     return u;
 }
 

@@ -52,6 +52,11 @@ public:
         routes_[std::move(path)] = fmt::format(
             "HTTP/1.1 302 Found\r\nLocation: {}\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", location);
     }
+    // Answers path with response, the whole answer as it goes on the wire.
+    void respond(std::string path, std::string response) {
+        std::lock_guard lock(mutex_);
+        routes_[std::move(path)] = std::move(response);
+    }
     int port() const { return port_; }
     std::string url(std::string_view host, std::string_view path) const {
         return fmt::format("http://{}:{}{}", host, port_, path);

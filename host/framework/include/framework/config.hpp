@@ -68,6 +68,7 @@ struct UpdaterConfig {
     std::string install_mode = "passive";
     std::vector<std::string> endpoints;
     std::string public_key;  // base64 of the whole minisign public key file
+    std::vector<std::string> installer_args;  // appended to the installer's own switches
 };
 
 struct WindowsPackaging {

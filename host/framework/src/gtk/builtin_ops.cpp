@@ -1,5 +1,7 @@
 #include "gtk/app_core.hpp"
 
+#include <framework/updater.hpp>
+
 namespace framework::gtk {
 namespace {
 
@@ -23,6 +25,7 @@ void emit(ops::Call call, bool to_label) {
     }
     auto target = to_label ? std::optional<std::string_view>(*label) : std::nullopt;
     deliver_event(*call.app.core(), target, *event, payload_arg(call.args), call.window.label());
+    if (!to_label) updater_page_event(call.app, *event);
     call.responder.resolve(nullptr);
 }
 

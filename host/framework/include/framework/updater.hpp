@@ -1,0 +1,51 @@
+#pragma once
+// The updater: asks the configured endpoints for the current release, judges whether it is newer
+// than the running program, and installs a release from its signed package. Network waits run on
+// threads of their own; every outcome is handed to a new task of the task runtime.
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <framework/app_handle.hpp>
+
+namespace framework {
+
+// The text of the failure that says the endpoint has nothing to install.
+inline constexpr std::string_view no_updates_text = "No updates available";
+
+struct UpdateError {
+    std::string message;
+
+    // The endpoint answered that there is nothing to install; not a fault of the check.
+    bool up_to_date() const { return message == no_updates_text; }
+};
+
+struct UpdateOffer {
+    bool available = false;
+    std::string version;  // normal semantic-version form, without leading letters v
+    std::string current_version;
+    std::optional<std::string> notes;
+    std::optional<std::string> pub_date;  // RFC 3339, as the reply wrote it
+    std::string download_url;
+    std::string signature;
+    bool with_elevated_task = false;
+};
+
+using CheckOutcome = std::expected<UpdateOffer, UpdateError>;
+
+// Any thread. Sends the update events to every window; when a newer version is found, the
+// updater afterwards awaits one install request from a page. done runs as a task.
+void updater_check(const AppHandle& app, std::function<void(CheckOutcome)> done);
+
+// Any thread. Downloads, verifies and starts the offer's installer; once it has started the
+// process ends with 0 and failed never runs. Otherwise failed runs as a task.
+void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void(UpdateError)> failed);
+
+// Main thread: a page emitted event; the updater answers its own check and install requests
+// when the configuration makes it active.
+void updater_page_event(const AppHandle& app, std::string_view event);
+
+}  // namespace framework

@@ -1,0 +1,131 @@
+// The downloaded package on disk: what is recognised, where it lands and which file is started.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include "updater/package.hpp"
+
+namespace framework::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::literals;
+
+const std::string msi_magic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"s;
+
+// A ZIP archive made by libzip in memory, entries in the given order.
+std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    for (const auto& [name, content] : entries) {
+        auto* copy = new std::string(content);  // freed with the process; libzip reads it on close
+        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, copy->data(), copy->size(), 0), 0);
+    }
+    zip_close(archive);
+    zip_source_open(target);
+    zip_stat_t stat;
+    zip_source_stat(target, &stat);
+    std::string out(stat.size, '\0');
+    zip_source_read(target, out.data(), out.size());
+    zip_source_close(target);
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return out;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class UpdaterPackage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("fw-package-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path root_;
+};
+
+TEST_F(UpdaterPackage, RecognisesContentByItsFirstBytes) {
+    struct Case {
+        std::string content;
+        ContentKind kind;
+    };
+    const Case cases[] = {
+        {"PK\x03\x04rest"s, ContentKind::zip},   {"PK\x05\x06rest"s, ContentKind::zip},
+        {"PK\x07\x08rest"s, ContentKind::zip},   {"PK00PK\x03\x04rest"s, ContentKind::zip},
+        {"MZ\x90\x00"s, ContentKind::exe},       {msi_magic + "rest", ContentKind::msi},
+        {"PK\x03"s, ContentKind::unknown},       {"\xD0\xCF\x11\xE0"s, ContentKind::unknown},
+        {"#!/bin/sh\n"s, ContentKind::unknown},  {"", ContentKind::unknown},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(recognise(c.content), c.kind) << c.content;
+    }
+}
+
+TEST_F(UpdaterPackage, BareInstallersGetRandomTmpNamesInANewFolder) {
+    auto exe = put_on_disk("MZ installer", root_);
+    auto msi = put_on_disk(msi_magic + " package", root_);
+    ASSERT_TRUE(exe.has_value()) << exe.error();
+    ASSERT_TRUE(msi.has_value()) << msi.error();
+    EXPECT_NE(exe->folder, msi->folder);
+    for (const auto& [package, kind, extension] :
+         {std::tuple{*exe, InstallerKind::nsis, ".exe"}, std::tuple{*msi, InstallerKind::msi, ".msi"}}) {
+        EXPECT_EQ(package.folder.parent_path(), root_);
+        EXPECT_TRUE(package.folder.filename().string().starts_with(".tmp"));
+        EXPECT_EQ(package.folder.filename().string().size(), 10u);
+        EXPECT_EQ(package.installer.parent_path(), package.folder);
+        EXPECT_TRUE(package.installer.filename().string().starts_with(".tmp"));
+        EXPECT_EQ(package.installer.extension(), extension);
+        EXPECT_EQ(package.kind, kind);
+    }
+    EXPECT_EQ(read_file(exe->installer), "MZ installer");
+}
+
+TEST_F(UpdaterPackage, ArchivesAreExtractedAndTheirInstallerFound) {
+    auto package = put_on_disk(make_zip({{"readme.txt", "read me"}, {"docs/guide.exe", "not top level"},
+                                         {"kelmo_1.3.0_x64-setup.exe", "MZ setup"}}),
+                               root_);
+    ASSERT_TRUE(package.has_value()) << package.error();
+    EXPECT_EQ(package->installer, package->folder / "kelmo_1.3.0_x64-setup.exe");
+    EXPECT_EQ(package->kind, InstallerKind::nsis);
+    EXPECT_EQ(read_file(package->folder / "readme.txt"), "read me");
+    EXPECT_EQ(read_file(package->folder / "docs" / "guide.exe"), "not top level");
+
+    auto msi = put_on_disk(make_zip({{"kelmo_1.3.0_x64_zh-CN.msi", msi_magic}}), root_);
+    ASSERT_TRUE(msi.has_value()) << msi.error();
+    EXPECT_EQ(msi->kind, InstallerKind::msi);
+}
+
+TEST_F(UpdaterPackage, BothKindsInOneArchiveStartTheOneListedFirst) {
+    auto package = put_on_disk(make_zip({{"a.exe", "MZ"}, {"b.msi", msi_magic}}), root_);
+    ASSERT_TRUE(package.has_value()) << package.error();
+    const auto first = fs::directory_iterator(package->folder)->path();
+    EXPECT_EQ(package->installer, first);
+}
+
+TEST_F(UpdaterPackage, UnusablePackagesFail) {
+    EXPECT_EQ(put_on_disk(make_zip({{"SETUP.EXE", "MZ"}, {"setup.Msi", msi_magic}}), root_).error(),
+              "invalid updater binary format");
+    EXPECT_EQ(put_on_disk("<html>not found</html>", root_).error(), "invalid updater binary format");
+    EXPECT_TRUE(put_on_disk("PK\x03\x04 broken archive"s, root_).error().starts_with("Updater API error: "));
+    auto escaping = put_on_disk(make_zip({{"../outside.exe", "MZ"}}), root_);
+    ASSERT_FALSE(escaping.has_value());
+    EXPECT_TRUE(escaping.error().starts_with("Updater API error: ")) << escaping.error();
+    EXPECT_FALSE(fs::exists(root_ / "outside.exe"));
+    EXPECT_TRUE(put_on_disk("MZ", root_ / "missing").error().starts_with("`")) << "a folder that cannot be made";
+}
+
+}  // namespace
+}  // namespace framework::updater
