@@ -29,6 +29,7 @@
 #include <framework/assets.hpp>
 #include <framework/failure.hpp>
 
+#include "../tests/process/argv.hpp"
 #include "app/entry.hpp"
 #include "embedded.hpp"
 
@@ -37,6 +38,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using kelmo::process_test::c_strings;
 
 constexpr int report_fd = 3;
 
@@ -194,15 +196,6 @@ private:
     inline static int counter_ = 0;
     fs::path root_;
 };
-
-std::vector<char*> c_strings(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (std::string& text : texts) {
-        out.push_back(text.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
 
 // Nanoseconds from just before the spawn to the child's report of `event`.
 std::optional<std::int64_t> time_to(std::vector<std::string> args, const char* event) {

@@ -15,20 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "argv.hpp"
+
 extern char** environ;
 
 namespace kelmo::process_test {
 
 namespace {
-
-std::vector<char*> c_strings(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (std::string& text : texts) {
-        out.push_back(text.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
 
 std::vector<std::string> env_entries(const std::map<std::string, std::string>& env) {
     std::vector<std::string> out;
