@@ -1,7 +1,11 @@
 import { createRouter, createWebHashHistory } from 'vue-router'
 
 const routes = [
-  { path: '/', name: 'home', component: () => import('@/views/Home.vue') },
+  {
+    path: '/',
+    component: () => import('@/views/layout/Main.vue'),
+    children: [{ path: '', name: 'home', component: () => import('@/views/Home.vue') }],
+  },
 ]
 
 export function makeRouter() {
