@@ -5,12 +5,12 @@
 #include <framework/failure.hpp>
 
 #include "app/cmd.hpp"
+#include "app/failure_hook.hpp"
 #include "app/foreign_logs.hpp"
 #include "app/menu.hpp"
 #include "app/setup.hpp"
 #include "app/states.hpp"
 #include "app/system_tray.hpp"
-#include "app/failure_hook.hpp"
 #include "embedded.hpp"
 #include "logging/init_logging.hpp"
 #include "logging/log.hpp"

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include <framework/failure.hpp>
 #include <framework/tasks.hpp>
 

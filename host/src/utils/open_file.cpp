@@ -92,9 +92,16 @@ void collect_later(pid_t pid) {
     std::thread([pid] { (void)wait_for(pid); }).detach();
 }
 
-std::string describe(pid_t pid, const std::vector<std::string>& argv) {
-    return fmt::format("Child {{ pid: {}, argv: {}, stdin: inherited, stdout: inherited, stderr: inherited }}",
-                       pid, argv);
+std::string describe(pid_t pid, const std::vector<std::string>& argv, Streams streams) {
+    const std::string_view out = streams == Streams::inherited ? "inherited" : "null";
+    return fmt::format("Child {{ pid: {}, argv: {}, stdin: inherited, stdout: {}, stderr: {} }}", pid, argv, out,
+                       out);
+}
+
+void log_started(pid_t pid, const std::vector<std::string>& argv, Streams streams) {
+    const std::string description = describe(pid, argv, streams);
+    log::debug(target, "output={}", description);
+    log::debug(target, "output={}", description);
 }
 
 std::string file_uri(const std::filesystem::path& path) {
@@ -123,8 +130,7 @@ bool show_item_over_dbus(const std::filesystem::path& file) {
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         return false;
     }
-    log::debug(target, "output={}", describe(*pid, argv));
-    log::debug(target, "output={}", describe(*pid, argv));
+    log_started(*pid, argv, Streams::silenced);
     return true;
 }
 
@@ -136,8 +142,7 @@ void open_folder(const std::filesystem::path& file) {
         log::error(target, "Failed to execute process: {}", pid.error());
         return;
     }
-    log::debug(target, "output={}", describe(*pid, argv));
-    log::debug(target, "output={}", describe(*pid, argv));
+    log_started(*pid, argv, Streams::inherited);
     collect_later(*pid);
 }
 

@@ -1,6 +1,7 @@
 // The pages' road to the host's commands, in a real web view: a test page sends the commands
 // through the script interface, the real dispatcher answers, and the page reports each answer.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +275,7 @@ TEST_F(DrawingTest, OkStartsTheCadProgramAndThePageHearsOnlyAfterItExited) {
 }
 
 TEST_F(DrawingTest, CancelShowsTheFileInTheFileManagerInstead) {
+    conf::testing::LogCapture log;
     const fs::path drawing = root_ / "downloads" / "a b.dxf";
     const auto reports = run_page(json::array({json::array({"download_success", {{"path", drawing.string()}}})}),
                                   answer(GTK_RESPONSE_CANCEL));
@@ -282,6 +284,18 @@ TEST_F(DrawingTest, CancelShowsTheFileInTheFileManagerInstead) {
     EXPECT_TRUE(answered_);
     EXPECT_EQ(shown_folder(), drawing.parent_path().string());
     EXPECT_FALSE(fs::exists(opened()));
+
+    std::vector<std::string> lines;
+    for (const auto& line : log.lines()) {
+        if (line.target == "kelmo::app::cmd" || (line.target == "kelmo::utils" && !line.message.starts_with("output="))) {
+            lines.push_back(line.message);
+        }
+    }
+    std::string windows_path = drawing.string();
+    std::ranges::replace(windows_path, '/', '\\');
+    EXPECT_EQ(lines, (std::vector<std::string>{"download_success path= " + drawing.string(),
+                                               "The file is a dxf file. file=" + drawing.string(),
+                                               "open_file: " + windows_path}));
 }
 
 TEST_F(DrawingTest, OtherFilesAndCapitalSuffixesGoStraightToTheFileManager) {
