@@ -6,7 +6,17 @@
 
 #include "app/entry.hpp"
 
-int main() {
+namespace {
+
+// Does not return while the program runs: the process ends inside the event loop, or with
+// status 101 through the failure hook.
+void program_main() {
     kelmo::app::entry::start_logging();
     framework::run_guarded([] { kelmo::app::entry::build_app().run([](framework::AppHandle&, framework::RunEvent) {}); });
+}
+
+}  // namespace
+
+int main() {
+    program_main();
 }
