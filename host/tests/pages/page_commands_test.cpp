@@ -30,10 +30,14 @@ constexpr std::string_view test_page = R"(<!doctype html><html><head><meta chars
 const F = window.__FRAMEWORK__;
 (async () => {
   const steps = await F.invoke('test_steps');
+  const call = async (command, args) => {
+    try { return { ok: true, value: await F.invoke(command, args) }; }
+    catch (e) { return { ok: false, error: e }; }
+  };
+  // A step named "together" sends the calls it holds at once and reports their answers as one.
   for (const [command, args] of steps) {
-    let answer;
-    try { answer = { ok: true, value: await F.invoke(command, args) }; }
-    catch (e) { answer = { ok: false, error: e }; }
+    const answer = command === 'together' ? await Promise.all(args.map(([c, a]) => call(c, a)))
+                                          : await call(command, args);
     await F.invoke('test_report', answer);
   }
 })();
@@ -63,16 +67,21 @@ void pump_until(const std::function<bool()>& done) {
     }
 }
 
-GtkMessageDialog* shown_question() {
-    GtkMessageDialog* found = nullptr;
+std::vector<GtkMessageDialog*> shown_questions() {
+    std::vector<GtkMessageDialog*> found;
     GList* list = gtk_window_list_toplevels();
     for (GList* l = list; l != nullptr; l = l->next) {
         if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
-            found = GTK_MESSAGE_DIALOG(l->data);
+            found.push_back(GTK_MESSAGE_DIALOG(l->data));
         }
     }
     g_list_free(list);
     return found;
+}
+
+GtkMessageDialog* shown_question() {
+    const auto questions = shown_questions();
+    return questions.empty() ? nullptr : questions.back();
 }
 
 std::string dialog_text(GtkMessageDialog* dialog) {
@@ -210,7 +219,7 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
 }
 
 // The CAD program leaves its argument behind only as it ends.
-constexpr const char* cad_script = "#!/bin/sh\nsleep 1\nprintf '%s' \"$1\" > \"$0.opened\"\n";
+constexpr const char* cad_script = "#!/bin/sh\nsleep 1\nprintf '%s;' \"$1\" >> \"$0.opened\"\n";
 
 class DrawingTest : public PageCommandsTest {
 protected:
@@ -270,7 +279,7 @@ TEST_F(DrawingTest, OkStartsTheCadProgramAndThePageHearsOnlyAfterItExited) {
     EXPECT_EQ(question_title_, "提示");
     EXPECT_EQ(owner_title_, "衡锦匣 pages");
     // The program had finished when the page was answered, and got the path as sent.
-    EXPECT_EQ(read_file(opened()), "C:/d/x.dxf");
+    EXPECT_EQ(read_file(opened()), "C:/d/x.dxf;");
     EXPECT_FALSE(fs::exists(recorded_folder()));
 }
 
@@ -329,6 +338,30 @@ TEST_F(DrawingTest, AFolderAsCadProgramIsAskedAboutAndFallsBackToTheFileManager)
     EXPECT_EQ(shown_folder(), drawing.parent_path().string());
 }
 
+// Each call has a task of its own: the second question is up while the first still waits.
+TEST_F(DrawingTest, TwoDrawingsAskTwoQuestionsAtOnce) {
+    std::size_t most_at_once = 0;
+    bool pressed = false;
+    const auto reports = run_page(
+        json::array({json::array({"together", json::array({json::array({"download_success", {{"path", "a.dxf"}}}),
+                                                           json::array({"download_success", {{"path", "b.dxf"}}})})})}),
+        [&] {
+            const auto questions = shown_questions();
+            most_at_once = std::max(most_at_once, questions.size());
+            if (questions.size() == 2 && !pressed) {
+                pressed = true;
+                for (GtkMessageDialog* dialog : questions) {
+                    gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK)));
+                }
+            }
+        });
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(most_at_once, 2u);
+    EXPECT_EQ(reports[0].answer, json::parse(R"([{"ok":true,"value":null},{"ok":true,"value":null}])"));
+    const std::string opened_paths = read_file(opened());
+    EXPECT_TRUE(opened_paths == "a.dxf;b.dxf;" || opened_paths == "b.dxf;a.dxf;") << opened_paths;
+}
+
 // The program that passed the existence test is the one started, not a namesake on PATH.
 TEST_F(DrawingTest, ARelativeCadProgramStartsFromTheWorkingFolder) {
     fs::create_directories(root_ / "work");
@@ -338,7 +371,7 @@ TEST_F(DrawingTest, ARelativeCadProgramStartsFromTheWorkingFolder) {
     const auto reports = run_page(json::array({json::array({"download_success", {{"path", "x.dxf"}}})}),
                                   answer(GTK_RESPONSE_OK));
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(read_file(root_ / "work" / "cad.opened"), "x.dxf");
+    EXPECT_EQ(read_file(root_ / "work" / "cad.opened"), "x.dxf;");
     EXPECT_FALSE(fs::exists(opened()));
 }
 
