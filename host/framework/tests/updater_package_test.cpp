@@ -1,13 +1,11 @@
 // The downloaded package on disk: what is recognised, where it lands and which file is started.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include "updater/package.hpp"
+#include "updater_packages.hpp"
 
 namespace framework::updater {
 namespace {
@@ -16,34 +14,6 @@ namespace fs = std::filesystem;
 using namespace std::literals;
 
 const std::string msi_magic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"s;
-
-// A ZIP archive made by libzip in memory, entries in the given order.
-std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    for (const auto& [name, content] : entries) {
-        auto* copy = new std::string(content);  // freed with the process; libzip reads it on close
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, copy->data(), copy->size(), 0), 0);
-    }
-    zip_close(archive);
-    zip_source_open(target);
-    zip_stat_t stat;
-    zip_source_stat(target, &stat);
-    std::string out(stat.size, '\0');
-    zip_source_read(target, out.data(), out.size());
-    zip_source_close(target);
-    zip_source_free(target);
-    zip_error_fini(&error);
-    return out;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class UpdaterPackage : public ::testing::Test {
 protected:
@@ -90,37 +60,37 @@ TEST_F(UpdaterPackage, BareInstallersGetRandomTmpNamesInANewFolder) {
         EXPECT_EQ(package.installer.extension(), extension);
         EXPECT_EQ(package.kind, kind);
     }
-    EXPECT_EQ(read_file(exe->installer), "MZ installer");
+    EXPECT_EQ(testing::read_whole(exe->installer), "MZ installer");
 }
 
 TEST_F(UpdaterPackage, ArchivesAreExtractedAndTheirInstallerFound) {
-    auto package = put_on_disk(make_zip({{"readme.txt", "read me"}, {"docs/guide.exe", "not top level"},
+    auto package = put_on_disk(testing::make_zip({{"readme.txt", "read me"}, {"docs/guide.exe", "not top level"},
                                          {"kelmo_1.3.0_x64-setup.exe", "MZ setup"}}),
                                root_);
     ASSERT_TRUE(package.has_value()) << package.error();
     EXPECT_EQ(package->installer, package->folder / "kelmo_1.3.0_x64-setup.exe");
     EXPECT_EQ(package->kind, InstallerKind::nsis);
-    EXPECT_EQ(read_file(package->folder / "readme.txt"), "read me");
-    EXPECT_EQ(read_file(package->folder / "docs" / "guide.exe"), "not top level");
+    EXPECT_EQ(testing::read_whole(package->folder / "readme.txt"), "read me");
+    EXPECT_EQ(testing::read_whole(package->folder / "docs" / "guide.exe"), "not top level");
 
-    auto msi = put_on_disk(make_zip({{"kelmo_1.3.0_x64_zh-CN.msi", msi_magic}}), root_);
+    auto msi = put_on_disk(testing::make_zip({{"kelmo_1.3.0_x64_zh-CN.msi", msi_magic}}), root_);
     ASSERT_TRUE(msi.has_value()) << msi.error();
     EXPECT_EQ(msi->kind, InstallerKind::msi);
 }
 
 TEST_F(UpdaterPackage, BothKindsInOneArchiveStartTheOneListedFirst) {
-    auto package = put_on_disk(make_zip({{"a.exe", "MZ"}, {"b.msi", msi_magic}}), root_);
+    auto package = put_on_disk(testing::make_zip({{"a.exe", "MZ"}, {"b.msi", msi_magic}}), root_);
     ASSERT_TRUE(package.has_value()) << package.error();
     const auto first = fs::directory_iterator(package->folder)->path();
     EXPECT_EQ(package->installer, first);
 }
 
 TEST_F(UpdaterPackage, UnusablePackagesFail) {
-    EXPECT_EQ(put_on_disk(make_zip({{"SETUP.EXE", "MZ"}, {"setup.Msi", msi_magic}}), root_).error(),
+    EXPECT_EQ(put_on_disk(testing::make_zip({{"SETUP.EXE", "MZ"}, {"setup.Msi", msi_magic}}), root_).error(),
               "invalid updater binary format");
     EXPECT_EQ(put_on_disk("<html>not found</html>", root_).error(), "invalid updater binary format");
     EXPECT_TRUE(put_on_disk("PK\x03\x04 broken archive"s, root_).error().starts_with("Updater API error: "));
-    auto escaping = put_on_disk(make_zip({{"../outside.exe", "MZ"}}), root_);
+    auto escaping = put_on_disk(testing::make_zip({{"../outside.exe", "MZ"}}), root_);
     ASSERT_FALSE(escaping.has_value());
     EXPECT_TRUE(escaping.error().starts_with("Updater API error: ")) << escaping.error();
     EXPECT_FALSE(fs::exists(root_ / "outside.exe"));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "updater/signature.hpp"
-#include "updater_signing.hpp"
+#include "updater_packages.hpp"
 
 namespace framework::updater {
 namespace {

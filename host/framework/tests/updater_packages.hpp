@@ -1,6 +1,7 @@
 #pragma once
-// Signatures made by the real minisign tool with a key pair of the test's own, given as the
-// updater expects them: base64 of the whole key and signature files.
+// Packages for the updater's tests: ZIP archives made by libzip, and signatures made by the real
+// minisign tool with a key pair of the test's own, given as the updater expects them: base64 of
+// the whole key and signature files.
 
 #include <unistd.h>
 
@@ -9,8 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
+#include <zip.h>
 
 namespace framework::testing {
 
@@ -35,6 +39,33 @@ inline std::string read_whole(const std::filesystem::path& path) {
 
 inline void write_whole(const std::filesystem::path& path, std::string_view content) {
     std::ofstream(path, std::ios::binary) << content;
+}
+
+// A ZIP archive made in memory, entries in the given order.
+inline std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    for (const auto& [name, content] : entries) {
+        // libzip reads the entries only when the archive is closed, so the source must copy them.
+        zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+        zip_source_begin_write(source);
+        zip_source_write(source, content.data(), content.size());
+        zip_source_commit_write(source);
+        zip_file_add(archive, name.c_str(), source, 0);
+    }
+    zip_close(archive);
+    zip_source_open(target);
+    zip_stat_t stat;
+    zip_source_stat(target, &stat);
+    std::string out(stat.size, '\0');
+    zip_source_read(target, out.data(), out.size());
+    zip_source_close(target);
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return out;
 }
 
 class Signer {
