@@ -12,6 +12,7 @@
 #include "conf/settings_file.hpp"
 #include "logging/log.hpp"
 #include "utils/open_file.hpp"
+#include "utils/update_flow.hpp"
 
 namespace kelmo::app::cmd {
 
@@ -23,13 +24,6 @@ template <typename... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
-
-std::string option_text(std::optional<bool> value) {
-    if (!value) {
-        return "None";
-    }
-    return *value ? "Some(true)" : "Some(false)";
-}
 
 // Any failure to look at the path counts as nothing there; a folder counts as found.
 bool exists_at(const std::string& path) {
@@ -48,9 +42,8 @@ bool ask_to_open_in_cad(const framework::Window& window) {
 
 }  // namespace
 
-// The update check itself is started here once the updater is part of the host.
-void run_check_update(const framework::AppHandle&, bool silent, std::optional<bool> has_msg) {
-    log::info("kelmo::utils", "run_check_update: silent={} has_msg={}", silent, option_text(has_msg));
+void run_check_update(const framework::AppHandle& app, bool silent, std::optional<bool> has_msg) {
+    utils::run_check_update(app, silent, has_msg);
 }
 
 void download_success(const framework::Window& window, const std::string& path) {
