@@ -142,6 +142,8 @@ protected:
         auto config = framework::parse_config(embedded::config_text());
         EXPECT_TRUE(config.has_value());
         config->windows.clear();
+        // The update checks these pages start must stay on this machine: nothing listens there.
+        config->updater.endpoints = {"http://127.0.0.1:9/pc/appUpdate"};
         auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}, {}});
         EXPECT_TRUE(app.has_value()) << (app ? "" : app.error().message);
         if (!app) {
