@@ -4,7 +4,10 @@ const routes = [
   {
     path: '/',
     component: () => import('@/views/layout/Main.vue'),
-    children: [{ path: '', name: 'home', component: () => import('@/views/Home.vue') }],
+    children: [
+      { path: '', name: 'home', component: () => import('@/views/Home.vue') },
+      { path: 'setting', name: 'setting', component: () => import('@/views/setting/AppSetting.vue') },
+    ],
   },
 ]
 

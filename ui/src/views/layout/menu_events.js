@@ -1,5 +1,5 @@
-import { onMounted, onUnmounted } from 'vue'
 import { createWindow, getWindow, insideHost, listen } from '@/bridge/index.js'
+import { useWhileMounted } from '@/utils/while_mounted.js'
 
 export const feedbackLabel = 'feedback_window'
 
@@ -38,20 +38,7 @@ export async function listenMenuEvents(openAbout) {
   return () => stops.forEach((stop) => stop())
 }
 
-// Listens while the calling component is mounted, also when it unmounts before the listeners
-// are in place.
+// Listens while the calling component is mounted.
 export function useMenuEvents(openAbout) {
-  let stop = null
-  let mounted = false
-  onMounted(async () => {
-    mounted = true
-    const stopping = await listenMenuEvents(openAbout)
-    if (mounted) stop = stopping
-    else stopping()
-  })
-  onUnmounted(() => {
-    mounted = false
-    stop?.()
-    stop = null
-  })
+  useWhileMounted(() => listenMenuEvents(openAbout))
 }
