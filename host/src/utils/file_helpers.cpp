@@ -10,6 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "logging/debug_text.hpp"
+#include "logging/write_fully.hpp"
+
 namespace kelmo::utils {
 
 namespace {
@@ -72,15 +75,8 @@ private:
 std::unexpected<IoError> last_error() { return std::unexpected(io_error_from_errno(errno)); }
 
 std::expected<void, IoError> write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return last_error();
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
+    if (logging::write_fully(fd, text) != text.size()) {
+        return last_error();
     }
     return {};
 }
@@ -152,18 +148,12 @@ IoError invalid_data_error(std::string message) {
 }
 
 std::string detailed_form(const IoError& error) {
-    std::string quoted;
-    for (const char c : error.message) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-        }
-        quoted += c;
-    }
+    const std::string quoted = logging::debug_quoted(error.message);
     if (error.os_code) {
-        return fmt::format("Os {{ code: {}, kind: {}, message: \"{}\" }}", *error.os_code,
-                           error.kind, quoted);
+        return fmt::format("Os {{ code: {}, kind: {}, message: {} }}", *error.os_code, error.kind,
+                           quoted);
     }
-    return fmt::format("Error {{ kind: {}, message: \"{}\" }}", error.kind, quoted);
+    return fmt::format("Error {{ kind: {}, message: {} }}", error.kind, quoted);
 }
 
 std::string message_form(const IoError& error) {
