@@ -1,9 +1,9 @@
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 
 #include "logging/appender.hpp"
+#include "logging/write_fully.hpp"
 
 namespace kelmo::logging {
 
@@ -17,19 +17,9 @@ public:
     void append(const log::Record& record) override {
         auto& line = line_buffer();
         pattern_.format(record, colour_, line);
-        std::string_view rest = line;
         const std::lock_guard lock(mutex_);
         // A closed or missing stream is not a failure: the line is dropped.
-        while (!rest.empty()) {
-            const auto n = ::write(fd_, rest.data(), rest.size());
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return;
-            }
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
+        (void)write_fully(fd_, line);
     }
 
 private:

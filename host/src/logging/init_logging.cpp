@@ -15,27 +15,13 @@
 #include "logging/config_template.hpp"
 #include "logging/debug_text.hpp"
 #include "logging/start_logging.hpp"
+#include "logging/write_fully.hpp"
 
 namespace kelmo::logging {
 
 namespace {
 
 void line(std::ostream& stream, const std::string& text) { stream << text << std::flush; }
-
-// Errno's text when the whole content could not be written.
-std::string write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const auto n = ::write(fd, content.data(), content.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return n < 0 ? std::strerror(errno) : std::strerror(ENOSPC);
-        }
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -54,9 +40,11 @@ void init_logging_in(const std::filesystem::path& exe_folder, std::ostream& out,
             line(err, fmt::format("无法创建日志配置文件 {}: {}\n", shown, std::strerror(errno)));
             return;
         }
-        const auto failure = write_all(fd, config_file_content(exe_folder.string()));
+        const auto content = config_file_content(exe_folder.string());
+        const bool whole = write_fully(fd, content) == content.size();
+        const std::string failure = whole ? "" : std::strerror(errno);
         ::close(fd);
-        if (!failure.empty()) {
+        if (!whole) {
             line(err, fmt::format("日志配置模板写入文件{}失败: {}\n", shown, failure));
         } else {
             line(out, fmt::format("成功创建日志配置文件,{}并写入默认模板\n", shown));

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "logging/write_fully.hpp"
+
 namespace kelmo::logging {
 
 std::expected<LogFile, std::string> LogFile::open(const std::filesystem::path& path, bool append) {
@@ -52,18 +54,9 @@ LogFile::~LogFile() {
 }
 
 bool LogFile::write(std::string_view line) {
-    while (!line.empty()) {
-        const auto n = ::write(fd_, line.data(), line.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        size_ += static_cast<std::uint64_t>(n);
-        line.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    const auto written = write_fully(fd_, line);
+    size_ += written;
+    return written == line.size();
 }
 
 }  // namespace kelmo::logging

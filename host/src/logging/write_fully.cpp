@@ -1,0 +1,27 @@
+#include "logging/write_fully.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kelmo::logging {
+
+std::size_t write_fully(int fd, std::string_view text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const auto n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+        }
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return written;
+}
+
+}  // namespace kelmo::logging
