@@ -1,7 +1,5 @@
 #include "app/cmd.hpp"
 
-#include <filesystem>
-#include <system_error>
 #include <variant>
 
 #include <framework/dialog.hpp>
@@ -11,6 +9,7 @@
 #include "conf/app_conf.hpp"
 #include "conf/settings_file.hpp"
 #include "logging/log.hpp"
+#include "utils/file_helpers.hpp"
 #include "utils/open_file.hpp"
 #include "utils/update_flow.hpp"
 
@@ -24,12 +23,6 @@ template <typename... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
-
-// Any failure to look at the path counts as nothing there; a folder counts as found.
-bool exists_at(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(path), ec);
-}
 
 bool ask_to_open_in_cad(const framework::Window& window) {
     return framework::ask_blocking({
@@ -55,7 +48,7 @@ void download_success(const framework::Window& window, const std::string& path) 
     }
     log::debug(target, "The file is a dxf file. file={}", path);
     const std::string cad_program = conf::read_app_conf().cad_program;
-    if (cad_program.empty() || !exists_at(cad_program) || !ask_to_open_in_cad(window)) {
+    if (cad_program.empty() || !utils::path_exists(cad_program) || !ask_to_open_in_cad(window)) {
         utils::open_file(path);
         return;
     }
