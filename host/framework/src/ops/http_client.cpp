@@ -1,9 +1,10 @@
 #include "ops/http_client.hpp"
 
+#include "ascii_lower.hpp"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -33,9 +34,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         const auto code_end = line.find(' ', line.find(' ') + 1);
         response.status_text = code_end == std::string_view::npos ? "" : std::string(trim(line.substr(code_end)));
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-        std::string name(trim(line.substr(0, colon)));
-        std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
-        response.headers.emplace_back(std::move(name), std::string(trim(line.substr(colon + 1))));
+        response.headers.emplace_back(ascii_lower(trim(line.substr(0, colon))),
+                                      std::string(trim(line.substr(colon + 1))));
     }
     return size * count;
 }
