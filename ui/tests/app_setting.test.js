@@ -76,6 +76,13 @@ describe('the settings page', () => {
     expect(updates(host)[0].data.cad_program).toBe('C:/CAD/acad.exe')
   })
 
+  it('offers no saving when the host gives no record', async () => {
+    installFakeHost()
+    page = mount(AppSetting)
+    await settle()
+    expect(page.find('save').disabled).toBe(true)
+  })
+
   it('does not report success when the host refuses the settings', async () => {
     await openPage({ update: () => Promise.reject('invalid args') })
     await click(page.find('save'))
