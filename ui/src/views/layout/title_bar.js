@@ -2,7 +2,7 @@ import { AppWindow, dialog, invoke } from '@/bridge/index.js'
 
 export const mainWindow = new AppWindow('main')
 
-export const closeQuestion = '你确定要关闭吗?'
+const closeQuestion = '你确定要关闭吗?'
 const closeQuestionOptions = { title: '提示', kind: 'warning', okLabel: '确定', cancelLabel: '取消' }
 
 // The title bar's close button. With main_close "close" the user is asked, and on OK the window
