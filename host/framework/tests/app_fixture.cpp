@@ -28,27 +28,6 @@ AssetSet TestAssets::set() {
     return AssetSet(entries_);
 }
 
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    // Wakes the blocking iteration now and then, so conditions set off the loop are seen too.
-    guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool held = true;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            held = false;
-            break;
-        }
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    g_source_remove(tick);
-    return held;
-}
-
-void pump_for(std::chrono::milliseconds time) {
-    auto end = std::chrono::steady_clock::now() + time;
-    pump_until([&] { return std::chrono::steady_clock::now() > end; }, time + std::chrono::seconds(1));
-}
-
 namespace {
 
 struct Pending {

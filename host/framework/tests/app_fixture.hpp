@@ -3,9 +3,7 @@
 // compressed in the test, a configuration naming a local member site, and helpers that drive
 // real web views until something happens.
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 
 #include <framework/application.hpp>
 
+#include "gtk_driving.hpp"
 #include "http_server.hpp"
 
 namespace framework::testing {
@@ -30,9 +29,8 @@ private:
     std::vector<AssetEntry> entries_;
 };
 
-// Runs the main loop until done() holds or the time is up; true when done() held.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
-void pump_for(std::chrono::milliseconds time);
+using testing_gtk::pump_for;
+using testing_gtk::pump_until;
 
 // Runs body (a function body that may use await) in the page; its value, or the text it threw.
 struct ScriptResult {

@@ -3,6 +3,9 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace framework::testing_gtk {
@@ -11,6 +14,28 @@ namespace framework::testing_gtk {
 inline void drain() {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
+}
+
+// Runs the main loop until done() holds or the time is up; true when done() held.
+inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    // Wakes the blocking iteration now and then, so conditions set off the loop are seen too.
+    guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    bool held = true;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            held = false;
+            break;
+        }
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(tick);
+    return held;
+}
+
+inline void pump_for(std::chrono::milliseconds time) {
+    auto end = std::chrono::steady_clock::now() + time;
+    pump_until([&] { return std::chrono::steady_clock::now() > end; }, time + std::chrono::seconds(1));
 }
 
 inline std::vector<GtkWidget*> children(GtkWidget* container) {
@@ -29,6 +54,22 @@ inline std::vector<GtkWindow*> toplevels_of(GType type) {
         if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, type) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
             out.push_back(GTK_WINDOW(l->data));
     g_list_free(list);
+    return out;
+}
+
+// The message dialogs on screen, oldest first.
+inline std::vector<GtkMessageDialog*> shown_dialogs() {
+    std::vector<GtkMessageDialog*> out;
+    for (GtkWindow* window : toplevels_of(GTK_TYPE_MESSAGE_DIALOG)) out.push_back(GTK_MESSAGE_DIALOG(window));
+    return out;
+}
+
+// A message dialog's primary text.
+inline std::string dialog_text(GtkMessageDialog* dialog) {
+    gchar* text = nullptr;
+    g_object_get(dialog, "text", &text, nullptr);
+    std::string out = text != nullptr ? text : "";
+    g_free(text);
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include "app/cmd.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
+#include "gtk_driving.hpp"
 #include "pages/brotli_text.hpp"
 
 namespace kelmo::app::cmd {
@@ -58,38 +59,16 @@ struct Report {
     std::string settings_text;  // the settings file when the answer arrived
 };
 
-void pump_until(const std::function<bool()>& done) {
-    const gint64 give_up = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < give_up) {
-        if (!g_main_context_iteration(nullptr, FALSE)) {
-            g_usleep(1000);
-        }
-    }
-}
+using framework::testing_gtk::dialog_text;
+using framework::testing_gtk::pump_until;
+using framework::testing_gtk::shown_dialogs;
 
-std::vector<GtkMessageDialog*> shown_questions() {
-    std::vector<GtkMessageDialog*> found;
-    GList* list = gtk_window_list_toplevels();
-    for (GList* l = list; l != nullptr; l = l->next) {
-        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
-            found.push_back(GTK_MESSAGE_DIALOG(l->data));
-        }
-    }
-    g_list_free(list);
-    return found;
-}
+// The loop runs up to this long for what a page or a question does.
+constexpr std::chrono::seconds page_wait{30};
 
 GtkMessageDialog* shown_question() {
-    const auto questions = shown_questions();
+    const auto questions = shown_dialogs();
     return questions.empty() ? nullptr : questions.back();
-}
-
-std::string dialog_text(GtkMessageDialog* dialog) {
-    gchar* text = nullptr;
-    g_object_get(dialog, "text", &text, nullptr);
-    std::string out = text != nullptr ? text : "";
-    g_free(text);
-    return out;
 }
 
 class PageCommandsTest : public ::testing::Test {
@@ -116,7 +95,7 @@ protected:
         for (auto& window : windows_) {
             (void)window.close();
         }
-        pump_until([&] { return std::ranges::none_of(windows_, &framework::Window::is_alive); });
+        pump_until([&] { return std::ranges::none_of(windows_, &framework::Window::is_alive); }, page_wait);
         setenv("PATH", path_before_.c_str(), 1);
         fs::remove_all(root_);
     }
@@ -155,10 +134,12 @@ protected:
             return reports;
         }
         windows_.push_back(*window);
-        pump_until([&] {
-            on_wait();
-            return reports.size() >= steps.size();
-        });
+        pump_until(
+            [&] {
+                on_wait();
+                return reports.size() >= steps.size();
+            },
+            page_wait);
         EXPECT_EQ(reports.size(), steps.size());
         return reports;
     }
@@ -246,7 +227,7 @@ protected:
     }
     // The file manager is asked to show the drawing's folder.
     std::string shown_folder() {
-        pump_until([&] { return fs::exists(recorded_folder()); });
+        pump_until([&] { return fs::exists(recorded_folder()); }, page_wait);
         return read_file(recorded_folder());
     }
 
@@ -348,7 +329,7 @@ TEST_F(DrawingTest, TwoDrawingsAskTwoQuestionsAtOnce) {
         json::array({json::array({"together", json::array({json::array({"download_success", {{"path", "a.dxf"}}}),
                                                            json::array({"download_success", {{"path", "b.dxf"}}})})})}),
         [&] {
-            const auto questions = shown_questions();
+            const auto questions = shown_dialogs();
             most_at_once = std::max(most_at_once, questions.size());
             if (questions.size() == 2 && !pressed) {
                 pressed = true;

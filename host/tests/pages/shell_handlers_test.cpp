@@ -20,6 +20,7 @@
 #include "app/system_tray.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
+#include "gtk_driving.hpp"
 #include "pages/brotli_text.hpp"
 
 namespace kelmo::app {
@@ -38,36 +39,10 @@ F.listen('test_done', () => F.invoke('test_heard', { label: F.windowLabel, heard
 F.invoke('test_ready', { label: F.windowLabel });
 </script></head><body>listening</body></html>)";
 
-// Runs the loop until done() holds, at most for the given seconds.
-bool run_loop_until(const std::function<bool()>& done, int seconds = 30) {
-    const gint64 until = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > until) {
-            return false;
-        }
-        if (!g_main_context_iteration(nullptr, FALSE)) {
-            g_usleep(1000);
-        }
-    }
-    return true;
-}
-
-void run_loop_for_ms(int ms) {
-    const gint64 until = g_get_monotonic_time() + ms * 1000;
-    run_loop_until([&] { return g_get_monotonic_time() > until; });
-}
-
-std::vector<GtkMessageDialog*> shown_dialogs() {
-    std::vector<GtkMessageDialog*> out;
-    GList* list = gtk_window_list_toplevels();
-    for (GList* l = list; l != nullptr; l = l->next) {
-        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
-            out.push_back(GTK_MESSAGE_DIALOG(l->data));
-        }
-    }
-    g_list_free(list);
-    return out;
-}
+using namespace std::chrono_literals;
+using framework::testing_gtk::pump_for;
+using framework::testing_gtk::pump_until;
+using framework::testing_gtk::shown_dialogs;
 
 GtkWindow* toplevel_titled(std::string_view title) {
     GtkWindow* found = nullptr;
@@ -145,11 +120,11 @@ protected:
                 (void)window->close();
             }
         }
-        run_loop_until([&] { return !app_ || app_->handle().windows().empty(); });
+        pump_until([&] { return !app_ || app_->handle().windows().empty(); }, 30s);
         for (GtkMessageDialog* dialog : shown_dialogs()) {
             gtk_widget_destroy(GTK_WIDGET(dialog));
         }
-        run_loop_for_ms(50);
+        pump_for(50ms);
         std::error_code ignored;  // the web views may still be writing their storage
         fs::remove_all(root_, ignored);
     }
@@ -190,7 +165,7 @@ protected:
         app_.emplace(std::move(*app));
         ASSERT_TRUE(app_->window_builder("main", "./index.html").title("shell main").menu(menu::window_menu()).build());
         ASSERT_TRUE(app_->window_builder("other", "./index.html").title("shell other").build());
-        ASSERT_TRUE(run_loop_until([&] { return ready_.size() == 2; }));
+        ASSERT_TRUE(pump_until([&] { return ready_.size() == 2; }, 30s));
     }
 
     framework::Window window(std::string_view label) const { return *app_->get_window(label); }
@@ -205,8 +180,8 @@ protected:
 
     // The one question shown after the loop has had time to show it.
     std::optional<GtkMessageDialog*> one_question() {
-        run_loop_until([] { return !shown_dialogs().empty(); }, 5);
-        run_loop_for_ms(100);
+        pump_until([] { return !shown_dialogs().empty(); }, 5s);
+        pump_for(100ms);
         const auto dialogs = shown_dialogs();
         if (dialogs.size() != 1) {
             return std::nullopt;
@@ -253,7 +228,7 @@ TEST_F(ShellHandlersTest, AboutAndFeedbackReachOnlyTheMainWindowsPage) {
     choose("about");
     choose("feedback");
     ASSERT_TRUE(app_->handle().emit_all("test_done", nullptr));
-    ASSERT_TRUE(run_loop_until([&] { return heard_.size() == 2; }));
+    ASSERT_TRUE(pump_until([&] { return heard_.size() == 2; }, 30s));
     EXPECT_EQ(heard_["main"], json::parse(R"([["show_about_window", ""], ["show_feedback_window", ""]])"));
     EXPECT_EQ(heard_["other"], json::array());
     EXPECT_EQ(log.lines(), (std::vector<conf::testing::Line>{
@@ -269,7 +244,7 @@ TEST_F(ShellHandlersTest, ItemsWithoutAnActionChangeNothing) {
     for (const char* id : {"control_center", "sync_prompts", "go_conf", "vovavez_sponsors", "sponsor", "QUIT", ""}) {
         choose(id);
     }
-    run_loop_for_ms(300);
+    pump_for(300ms);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(shown_dialogs().empty());
     EXPECT_TRUE(visible("main"));
@@ -299,10 +274,10 @@ TEST_F(ShellHandlersTest, MainWindowCloseRuleHidesOrAsksBySetting) {
                 ASSERT_TRUE(question);
                 EXPECT_EQ(describe(*question), quit_question);
                 press(*question, GTK_RESPONSE_CANCEL);
-                run_loop_for_ms(200);
+                pump_for(200ms);
                 EXPECT_TRUE(shown_dialogs().empty());
             } else {
-                run_loop_for_ms(200);
+                pump_for(200ms);
                 EXPECT_TRUE(shown_dialogs().empty());
             }
             EXPECT_EQ(visible("main"), asks);
@@ -320,7 +295,7 @@ TEST_F(ShellHandlersTest, OtherWindowsCloseAtOnceWithoutAQuestion) {
     const auto other = window("other");
     request_close("shell other");
     EXPECT_TRUE(other.is_alive()) << "closes only after the handler has returned";
-    ASSERT_TRUE(run_loop_until([&] { return !other.is_alive(); }, 5));
+    ASSERT_TRUE(pump_until([&] { return !other.is_alive(); }, 5s));
     EXPECT_TRUE(shown_dialogs().empty());
     EXPECT_TRUE(visible("main"));
 }
@@ -351,15 +326,15 @@ TEST_F(ShellHandlersTest, TrayShowsHidesAndAlwaysAsksBeforeQuitting) {
     ASSERT_TRUE(main.hide());
     tray(framework::TrayMenuClick{"quit"});
     tray(framework::TrayMenuClick{"quit"});
-    ASSERT_TRUE(run_loop_until([] { return shown_dialogs().size() == 2; }, 5));
+    ASSERT_TRUE(pump_until([] { return shown_dialogs().size() == 2; }, 5s));
     for (GtkMessageDialog* dialog : shown_dialogs()) {
         EXPECT_EQ(describe(dialog), quit_question);
     }
     press(shown_dialogs().front(), GTK_RESPONSE_CANCEL);
-    run_loop_for_ms(200);
+    pump_for(200ms);
     EXPECT_EQ(shown_dialogs().size(), 1u);
     press(shown_dialogs().front(), GTK_RESPONSE_CANCEL);
-    run_loop_for_ms(200);
+    pump_for(200ms);
     EXPECT_TRUE(shown_dialogs().empty());
     EXPECT_FALSE(visible("main"));
     EXPECT_TRUE(main.is_alive());
@@ -387,7 +362,7 @@ TEST_F(ShellHandlersTest, ClearConfigThatCannotDeleteReportsAndKeepsRunning) {
                                           .has_no = true,
                                           .type = GTK_MESSAGE_INFO}));
     press(*question, GTK_RESPONSE_NO);
-    run_loop_for_ms(300);
+    pump_for(300ms);
     EXPECT_TRUE(state.db->connection.has_value());
     EXPECT_TRUE(fs::exists(settings_file()));
 
@@ -397,10 +372,10 @@ TEST_F(ShellHandlersTest, ClearConfigThatCannotDeleteReportsAndKeepsRunning) {
     question = one_question();
     ASSERT_TRUE(question);
     press(*question, GTK_RESPONSE_YES);
-    ASSERT_TRUE(run_loop_until([&] {
+    ASSERT_TRUE(pump_until([&] {
         const std::lock_guard guard(lock);
         return !failures.empty();
-    }, 5));
+    }, 5s));
     framework::set_failure_hook([](std::optional<std::string_view> message, const std::source_location&) {
         std::fprintf(stderr, "%s\n", std::string(message.value_or("未知错误")).c_str());
     });

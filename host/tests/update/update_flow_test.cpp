@@ -29,31 +29,9 @@ using ::testing::Contains;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        if (!g_main_context_iteration(nullptr, FALSE)) {
-            g_usleep(1000);
-        }
-    }
-    return true;
-}
-
-void pump_for(std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    pump_until([&] { return std::chrono::steady_clock::now() > end; }, time + 1s);
-}
-
-std::vector<GtkMessageDialog*> shown_dialogs() {
-    std::vector<GtkMessageDialog*> found;
-    for (GtkWindow* window : framework::testing_gtk::toplevels_of(GTK_TYPE_MESSAGE_DIALOG)) {
-        found.push_back(GTK_MESSAGE_DIALOG(window));
-    }
-    return found;
-}
+using framework::testing_gtk::pump_for;
+using framework::testing_gtk::pump_until;
+using framework::testing_gtk::shown_dialogs;
 
 struct Shown {
     std::string title;
@@ -63,12 +41,9 @@ struct Shown {
 };
 
 Shown describe(GtkMessageDialog* dialog) {
-    gchar* text = nullptr;
-    g_object_get(dialog, "text", &text, nullptr);
-    Shown shown{gtk_window_get_title(GTK_WINDOW(dialog)) ? gtk_window_get_title(GTK_WINDOW(dialog)) : "",
-                text ? text : "", gtk_window_get_transient_for(GTK_WINDOW(dialog)), dialog};
-    g_free(text);
-    return shown;
+    const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
+    return {title ? title : "", framework::testing_gtk::dialog_text(dialog),
+            gtk_window_get_transient_for(GTK_WINDOW(dialog)), dialog};
 }
 
 std::optional<Shown> wait_for_dialog() {
