@@ -13,6 +13,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "logging/appender_reader.hpp"
+#include "logging/fd_io.hpp"
 #include "logging/units.hpp"
 #include "logging/yaml_fields.hpp"
 
@@ -165,30 +166,17 @@ std::expected<std::string, std::string> read_config_text(const std::filesystem::
     if (fd < 0) {
         return cannot_read(errno);
     }
-    std::string text;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return cannot_read(EISDIR);
     }
-    char buffer[8192];
-    while (true) {
-        const auto n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return cannot_read(error);
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
+    auto text = read_fully(fd);
     ::close(fd);
-    return text;
+    if (!text) {
+        return cannot_read(text.error());
+    }
+    return std::move(*text);
 }
 
 std::string expand_env(std::string_view text) {

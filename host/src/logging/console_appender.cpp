@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "logging/appender.hpp"
-#include "logging/write_fully.hpp"
+#include "logging/fd_io.hpp"
 
 namespace kelmo::logging {
 

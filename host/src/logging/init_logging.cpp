@@ -15,7 +15,7 @@
 #include "logging/config_template.hpp"
 #include "logging/debug_text.hpp"
 #include "logging/start_logging.hpp"
-#include "logging/write_fully.hpp"
+#include "logging/fd_io.hpp"
 
 namespace kelmo::logging {
 

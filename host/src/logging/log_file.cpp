@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "logging/write_fully.hpp"
+#include "logging/fd_io.hpp"
 
 namespace kelmo::logging {
 

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "logging/debug_text.hpp"
-#include "logging/write_fully.hpp"
+#include "logging/fd_io.hpp"
 
 namespace kelmo::utils {
 
@@ -200,21 +200,11 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path)
     if (fd.get() < 0) {
         return last_error();
     }
-    std::string text;
-    char buffer[8192];
-    while (true) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return last_error();
-        }
-        if (n == 0) {
-            return text;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
+    auto text = logging::read_fully(fd.get());
+    if (!text) {
+        return std::unexpected(io_error_from_errno(text.error()));
     }
+    return std::move(*text);
 }
 
 std::expected<void, IoError> replace_file(const std::filesystem::path& link_or_file,

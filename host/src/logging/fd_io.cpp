@@ -1,4 +1,4 @@
-#include "logging/write_fully.hpp"
+#include "logging/fd_io.hpp"
 
 #include <unistd.h>
 
@@ -22,6 +22,24 @@ std::size_t write_fully(int fd, std::string_view text) {
         written += static_cast<std::size_t>(n);
     }
     return written;
+}
+
+std::expected<std::string, int> read_fully(int fd) {
+    std::string text;
+    char buffer[8192];
+    while (true) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::unexpected(errno);
+        }
+        if (n == 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 }  // namespace kelmo::logging

@@ -1,7 +1,9 @@
 #pragma once
-// Writing a whole text to a file descriptor.
+// Whole texts to and from a file descriptor.
 
 #include <cstddef>
+#include <expected>
+#include <string>
 #include <string_view>
 
 namespace kelmo::logging {
@@ -10,5 +12,8 @@ namespace kelmo::logging {
 // holds only when the system refused the rest, errno then saying why (ENOSPC where it took
 // nothing and named no error).
 std::size_t write_fully(int fd, std::string_view text);
+
+// Everything up to the end, going on after interruptions; errno's value when a read failed.
+std::expected<std::string, int> read_fully(int fd);
 
 }  // namespace kelmo::logging
