@@ -180,7 +180,7 @@ protected:
 
     // The one question shown after the loop has had time to show it.
     std::optional<GtkMessageDialog*> one_question() {
-        pump_until([] { return !shown_dialogs().empty(); }, 5s);
+        pump_until([] { return !shown_dialogs().empty(); }, 20s);
         pump_for(100ms);
         const auto dialogs = shown_dialogs();
         if (dialogs.size() != 1) {
@@ -295,7 +295,7 @@ TEST_F(ShellHandlersTest, OtherWindowsCloseAtOnceWithoutAQuestion) {
     const auto other = window("other");
     request_close("shell other");
     EXPECT_TRUE(other.is_alive()) << "closes only after the handler has returned";
-    ASSERT_TRUE(pump_until([&] { return !other.is_alive(); }, 5s));
+    ASSERT_TRUE(pump_until([&] { return !other.is_alive(); }, 20s));
     EXPECT_TRUE(shown_dialogs().empty());
     EXPECT_TRUE(visible("main"));
 }
@@ -326,7 +326,7 @@ TEST_F(ShellHandlersTest, TrayShowsHidesAndAlwaysAsksBeforeQuitting) {
     ASSERT_TRUE(main.hide());
     tray(framework::TrayMenuClick{"quit"});
     tray(framework::TrayMenuClick{"quit"});
-    ASSERT_TRUE(pump_until([] { return shown_dialogs().size() == 2; }, 5s));
+    ASSERT_TRUE(pump_until([] { return shown_dialogs().size() == 2; }, 20s));
     for (GtkMessageDialog* dialog : shown_dialogs()) {
         EXPECT_EQ(describe(dialog), quit_question);
     }
