@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for tests: every request is answered with the body of its
-// path, a redirect, or 404, one connection at a time, on a thread of its own.
+// path, a redirect, or 404, one connection at a time, on a thread of its own. The heads of the
+// requests are kept for the tests to read.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -57,6 +59,11 @@ public:
         std::lock_guard lock(mutex_);
         routes_[std::move(path)] = std::move(response);
     }
+    // Request line and header lines, each ended by CR LF, of every request so far, in arrival order.
+    std::vector<std::string> requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
     int port() const { return port_; }
     std::string url(std::string_view host, std::string_view path) const {
         return fmt::format("http://{}:{}{}", host, port_, path);
@@ -84,6 +91,7 @@ private:
             std::string response;
             {
                 std::lock_guard lock(mutex_);
+                requests_.push_back(request.substr(0, request.find("\r\n\r\n") + 2));
                 auto it = routes_.find(path);
                 response = it == routes_.end()
                                ? std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
@@ -105,6 +113,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::map<std::string, std::string> routes_;  // path, whole response
+    std::vector<std::string> requests_;
     std::thread thread_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "http_server.hpp"
 #include "updater/check.hpp"
+#include "updater/http_fetch.hpp"
 
 namespace framework::updater {
 namespace {
@@ -48,6 +49,9 @@ TEST_F(UpdaterCheck, OffersTheReleaseAndJudgesItNewer) {
     EXPECT_EQ(outcome->download_url, "https://dl.test/p.zip");
     EXPECT_EQ(outcome->signature, "c2ln");
     EXPECT_FALSE(outcome->with_elevated_task);
+    const auto head = server_.requests().at(0);
+    EXPECT_NE(head.find("\r\nAccept: application/json\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find(fmt::format("\r\nUser-Agent: {}\r\n", user_agent)), std::string::npos) << head;
 
     for (std::string_view same_or_older : {"1.2.7", "1.2.7-rc.1", "1.2.8-alpha", "0.9.0"}) {
         server_.route("/same", reply(same_or_older), "application/json");

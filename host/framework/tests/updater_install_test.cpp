@@ -13,6 +13,7 @@
 
 #include "http_server.hpp"
 #include "updater/events.hpp"
+#include "updater/http_fetch.hpp"
 #include "updater/install.hpp"
 #include "updater_packages.hpp"
 
@@ -114,6 +115,21 @@ TEST_F(UpdaterInstall, ARefusedDownloadFailsWithItsStatus) {
     offer.download_url = server_.url("127.0.0.1", "/odd");
     EXPECT_EQ(install(offer), "Network error: Download request failed with status: 599 <unknown status code>");
     offer.download_url = "http://127.0.0.1:1/package";
+    EXPECT_THAT(install(offer), HasSubstr("Updater API error: "));
+}
+
+TEST_F(UpdaterInstall, TheDownloadAsksForBytesAndFollowsFiveRedirects) {
+    auto offer = serve("MZ", false);
+    for (int i = 0; i < 6; ++i) {
+        server_.redirect(fmt::format("/r{}", i), i == 5 ? "/package" : fmt::format("/r{}", i + 1));
+    }
+    offer.download_url = server_.url("127.0.0.1", "/r1");
+    EXPECT_EQ(install(offer), "Verify signature error: the signature does not match the content");
+    const auto head = server_.requests().back();
+    EXPECT_NE(head.find("\r\nAccept: application/octet-stream\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find(fmt::format("\r\nUser-Agent: {}\r\n", user_agent)), std::string::npos) << head;
+
+    offer.download_url = server_.url("127.0.0.1", "/r0");
     EXPECT_THAT(install(offer), HasSubstr("Updater API error: "));
 }
 

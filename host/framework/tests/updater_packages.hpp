@@ -84,11 +84,12 @@ public:
     std::string public_key() const { return base64(read_whole(dir_ / "key.pub")); }
 
     // legacy: the signature over the content itself rather than over its digest.
-    std::string sign(std::string_view content, bool legacy = false) const {
+    std::string sign(std::string_view content, bool legacy = false,
+                     std::string_view trusted_comment = "kelmo test package") const {
         write_whole(dir_ / "package", content);
         std::filesystem::remove(dir_ / "package.minisig");
-        run(fmt::format("minisign -S {0} -s {1}/key.sec -m {1}/package -t 'kelmo test package'", legacy ? "-l" : "",
-                        dir_.string()));
+        run(fmt::format("minisign -S {0} -s {1}/key.sec -m {1}/package -t '{2}'", legacy ? "-l" : "",
+                        dir_.string(), trusted_comment));
         return base64(read_whole(dir_ / "package.minisig"));
     }
 

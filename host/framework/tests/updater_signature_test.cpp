@@ -23,6 +23,13 @@ TEST(UpdaterSignature, BothKindsOfMinisignSignatureAreAccepted) {
     EXPECT_EQ(failure(package, signer.public_key(), signer.sign(package)), "verified");
     EXPECT_EQ(failure(package, signer.public_key(), signer.sign(package, true)), "verified");
     EXPECT_EQ(failure("", signer.public_key(), signer.sign("")), "verified");
+    EXPECT_EQ(failure(package, signer.public_key(), signer.sign(package, false, "ends in blanks \t ")), "verified");
+
+    auto crlf = testing::read_whole(signer.dir() / "package.minisig");
+    for (auto at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) {
+        crlf.insert(at, "\r");
+    }
+    EXPECT_EQ(failure(package, signer.public_key(), base64(crlf)), "verified");
 }
 
 TEST(UpdaterSignature, AnythingChangedFailsTheCheck) {

@@ -164,13 +164,16 @@ std::expected<void, std::string> extract(std::string_view content, const fs::pat
 }
 
 // The first top-level entry, in the order the system lists them, named *.exe or *.msi exactly.
-std::optional<Package> find_installer(const fs::path& folder) {
+std::expected<std::optional<Package>, std::string> find_installer(const fs::path& folder) {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const auto extension = entry.path().extension();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto extension = it->path().extension();
         if (extension == ".exe" || extension == ".msi") {
-            return Package{folder, entry.path(), extension == ".exe" ? InstallerKind::nsis : InstallerKind::msi};
+            return Package{folder, it->path(), extension == ".exe" ? InstallerKind::nsis : InstallerKind::msi};
         }
+    }
+    if (ec) {
+        return std::unexpected(system_error(ec.message()));
     }
     return std::nullopt;
 }
@@ -203,8 +206,12 @@ std::expected<Package, std::string> put_on_disk(std::string_view content, const 
         if (auto extracted = extract(content, *folder); !extracted) {
             return std::unexpected(extracted.error());
         }
-        if (auto found = find_installer(*folder)) {
-            return *found;
+        auto found = find_installer(*folder);
+        if (!found) {
+            return std::unexpected(found.error());
+        }
+        if (*found) {
+            return **found;
         }
         return std::unexpected(std::string(invalid_package_text));
     }

@@ -66,8 +66,9 @@ bool is_utf8(const Bytes& bytes) {
     return true;
 }
 
-std::string_view trim_end(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+// Only the line ending goes: blanks at the end of a trusted comment are signed with it.
+std::string_view without_line_end(std::string_view line) {
+    if (line.ends_with('\r')) {
         line.remove_suffix(1);
     }
     return line;
@@ -77,7 +78,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const auto end = text.find('\n');
-        lines.push_back(trim_end(text.substr(0, end)));
+        lines.push_back(without_line_end(text.substr(0, end)));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
     return lines;
