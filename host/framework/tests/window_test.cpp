@@ -62,6 +62,7 @@ TEST_F(Windows, CloseRequestCanBePreventedAndCloseRaisesNone) {
     EXPECT_EQ(destroyed_, std::vector<std::string>{"main"});
     EXPECT_FALSE(app.get_window("main"));
     EXPECT_FALSE(window.show());
+    EXPECT_TRUE(window.close()) << "nothing is left to close";
 }
 
 TEST_F(Windows, CloseRequestNotPreventedDestroysTheWindow) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "close_request.hpp"
 #include "harness.hpp"
 
 namespace kelmo::process_test {
@@ -115,6 +116,20 @@ TEST(Start, FirstStartShowsSplashThenMainAndCreatesItsFiles) {
     EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA user_version"), "1");
     EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(sqlite(sandbox.database(), "SELECT sql FROM sqlite_master"), items_schema);
+    EXPECT_EQ(program.wait_exit(0ms), std::nullopt);
+}
+
+TEST(Start, ClosingTheSplashEarlyStillShowsTheMainWindow) {
+    Sandbox sandbox;
+    Program program(sandbox);
+    std::optional<XWindow> splash;
+    ASSERT_TRUE(wait_until([&] { return (splash = program.viewable_window(splash_width, splash_height)).has_value(); },
+                           start_wait))
+        << program.standard_error();
+    ASSERT_TRUE(send_close_request(display(), splash->id));
+    EXPECT_TRUE(wait_until([&] { return !program.viewable_window(splash_width, splash_height); }, 10s));
+
+    EXPECT_TRUE(wait_for_main(program).has_value()) << program.standard_error();
     EXPECT_EQ(program.wait_exit(0ms), std::nullopt);
 }
 

@@ -46,7 +46,7 @@ public:
     std::expected<void, Error> start_dragging() const;
     std::expected<void, Error> open_devtools() const;
     // Always posted to the loop, even from the main thread; destroys the window without a
-    // close request.
+    // close request. A window that is closed already is left as it is.
     std::expected<void, Error> close() const;
 
     std::expected<bool, Error> is_visible() const;

@@ -110,9 +110,10 @@ std::expected<void, Error> Window::open_devtools() const {
     return request(core_, [](WindowCore& c) { webkit_web_inspector_show(webkit_web_view_get_inspector(c.view)); });
 }
 
+// A window that is closed already has nothing left to close.
 std::expected<void, Error> Window::close() const {
     if (!core_->alive) {
-        return std::unexpected(gone(*core_));
+        return {};
     }
     auto core = core_;
     if (!gtk::defer_to_main([core] {
