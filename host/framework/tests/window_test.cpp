@@ -2,6 +2,8 @@
 #include <future>
 #include <thread>
 
+#include <gmock/gmock.h>
+
 #include "app_fixture.hpp"
 
 #include <framework/log_sink.hpp>
@@ -200,6 +202,33 @@ TEST_F(Windows, PagesUseTheWindowOperations) {
     EXPECT_TRUE(closed.ok);
     ASSERT_TRUE(pump_until([&] { return !login->is_alive(); }));
     EXPECT_TRUE(closes_.empty());
+}
+
+TEST_F(Windows, MistypedWindowArgumentsAreRefusedWithTheirNames) {
+    auto app = app_with_events();
+    auto main = *app.window_builder("main", "./index.html").build();
+    ASSERT_TRUE(wait_loaded(main));
+    struct Case {
+        const char* op;
+        const char* args;
+        const char* refused;
+    };
+    for (const auto& [op, args, refused] : {
+             Case{"create", "{label: 'x', width: '500'}", "invalid argument `width`"},
+             Case{"create", "{label: 'x', visible: 'no'}", "invalid argument `visible`"},
+             Case{"create", "{label: 7}", "invalid argument `label`"},
+             Case{"create", "{}", "window create needs a label"},
+             Case{"exists", "{label: 1}", "invalid argument `label`"},
+             Case{"get", "{label: true}", "invalid argument `label`"},
+             Case{"show", "{label: []}", "invalid argument `label`"},
+         }) {
+        auto outcome = run_script(
+            main, fmt::format("return await window.__FRAMEWORK__.invoke('framework:window|{}', {})", op, args));
+        EXPECT_FALSE(outcome.ok) << op << " " << args;
+        EXPECT_THAT(outcome.error, ::testing::StartsWith(refused)) << op << " " << args;
+    }
+    EXPECT_FALSE(app.get_window("x"));
+    EXPECT_TRUE(main.is_alive());
 }
 
 TEST_F(Windows, PagesKeepLocalStorageUnderTheAssetOrigin) {

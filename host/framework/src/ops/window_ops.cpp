@@ -1,5 +1,6 @@
 #include <framework/app_handle.hpp>
 
+#include "ops/op_args.hpp"
 #include "ops/op_table.hpp"
 
 namespace framework::ops {
@@ -8,18 +9,18 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The window named by args.label, the caller's own window when no label is given.
-std::optional<Window> target_window(const Call& call) {
-    if (call.args.is_object() && call.args.contains("label") && call.args["label"].is_string()) {
-        return call.app.get_window(call.args["label"].get<std::string>());
+std::expected<Window, std::string> target_window(const Call& call) {
+    auto label = optional_arg<std::string>(call.args, "label");
+    if (!label) {
+        return std::unexpected(label.error());
     }
-    return call.window;
-}
-
-std::string target_label(const Call& call) {
-    if (call.args.is_object() && call.args.contains("label") && call.args["label"].is_string()) {
-        return call.args["label"].get<std::string>();
+    if (!*label) {
+        return call.window;
     }
-    return call.window.label();
+    if (auto window = call.app.get_window(**label)) {
+        return *window;
+    }
+    return std::unexpected(fmt::format("window {} not found", **label));
 }
 
 template <typename T>
@@ -40,38 +41,52 @@ Handler on_window() {
     return [](Call call) {
         auto window = target_window(call);
         if (!window) {
-            call.responder.reject(fmt::format("window {} not found", target_label(call)));
+            call.responder.reject(window.error());
             return;
         }
         answer(call, ((*window).*Request)());
     };
 }
 
-template <typename T>
-std::optional<T> option(const json& args, const char* key) {
-    if (!args.is_object() || !args.contains(key) || args[key].is_null()) {
-        return std::nullopt;
-    }
-    return args[key].get<T>();
-}
+// The options of a new window; a wrongly typed one is remembered, the first of them.
+class Options {
+public:
+    explicit Options(const json& args) : args_(args) {}
 
-void create(Call call) {
-    auto label = option<std::string>(call.args, "label");
-    if (!label || label->empty()) {
-        call.responder.reject("window create needs a label");
+    template <typename T>
+    std::optional<T> get(std::string_view key) {
+        auto value = optional_arg<T>(args_, key);
+        if (!value) {
+            error_ = error_.value_or(value.error());
+            return std::nullopt;
+        }
+        return *value;
+    }
+    const std::optional<std::string>& error() const { return error_; }
+
+private:
+    const json& args_;
+    std::optional<std::string> error_;
+};
+
+void create(const Call& call) {
+    Options options(call.args);
+    auto label = options.get<std::string>("label");
+    if (options.error() || !label || label->empty()) {
+        call.responder.reject(options.error().value_or("window create needs a label"));
         return;
     }
-    auto builder = call.app.window_builder(*label, option<std::string>(call.args, "url").value_or("./index.html"));
-    if (auto title = option<std::string>(call.args, "title")) {
+    auto builder = call.app.window_builder(*label, options.get<std::string>("url").value_or("./index.html"));
+    if (auto title = options.get<std::string>("title")) {
         builder.title(*title);
     }
-    auto width = option<double>(call.args, "width");
-    auto height = option<double>(call.args, "height");
+    auto width = options.get<double>("width");
+    auto height = options.get<double>("height");
     if (width || height) {
         builder.inner_size(width.value_or(800), height.value_or(600));
     }
-    auto min_width = option<double>(call.args, "minWidth");
-    auto min_height = option<double>(call.args, "minHeight");
+    auto min_width = options.get<double>("minWidth");
+    auto min_height = options.get<double>("minHeight");
     if (min_width || min_height) {
         builder.min_inner_size(min_width.value_or(0), min_height.value_or(0));
     }
@@ -84,9 +99,13 @@ void create(Call call) {
                             Flag{"skipTaskbar", &WindowBuilder::skip_taskbar},
                             Flag{"alwaysOnTop", &WindowBuilder::always_on_top}, Flag{"focus", &WindowBuilder::focused},
                             Flag{"maximized", &WindowBuilder::maximized}, Flag{"center", &WindowBuilder::center}}) {
-        if (auto on = option<bool>(call.args, key)) {
+        if (auto on = options.get<bool>(key)) {
             (builder.*set)(*on);
         }
+    }
+    if (options.error()) {
+        call.responder.reject(*options.error());
+        return;
     }
     auto built = builder.build();
     if (!built) {
@@ -96,21 +115,19 @@ void create(Call call) {
     call.responder.resolve(nullptr);
 }
 
-void exists(Call call) {
-    auto label = option<std::string>(call.args, "label");
-    call.responder.resolve(label && call.app.get_window(*label).has_value());
+void exists(const Call& call) {
+    auto label = optional_arg<std::string>(call.args, "label");
+    if (!label) {
+        call.responder.reject(label.error());
+        return;
+    }
+    call.responder.resolve(*label && call.app.get_window(**label).has_value());
 }
 
 }  // namespace
 
 void register_window_ops(OpTable& table) {
-    table.add("window", "create", [](Call call) {
-        try {
-            create(std::move(call));
-        } catch (const json::exception& e) {
-            call.responder.reject(fmt::format("window create: {}", e.what()));
-        }
-    });
+    table.add("window", "create", create);
     table.add("window", "exists", exists);
     table.add("window", "get", exists);
     table.add("window", "show", on_window<&Window::show>());
