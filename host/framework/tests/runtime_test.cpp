@@ -134,6 +134,8 @@ TEST(LogSink, GlibMessagesAndFrameworkLinesReachTheHandlerWithTheirTarget) {
     g_log_structured("Gtk", G_LOG_LEVEL_WARNING, "MESSAGE", "a gtk warning");
     g_log_structured("WebKit", G_LOG_LEVEL_CRITICAL, "MESSAGE", "a webkit critical");
     g_log("Gdk", G_LOG_LEVEL_MESSAGE, "an old-style %s", "message");
+    g_log_structured("GLib-GIO", G_LOG_LEVEL_DEBUG, "MESSAGE", "a debug line");
+    g_log("Gtk", G_LOG_LEVEL_DEBUG, "an old-style %s", "debug line");
     log(LogLevel::info, "own line {}", 1);
     set_log_handler(nullptr);
     g_log_structured("Gtk", G_LOG_LEVEL_MESSAGE, "MESSAGE", "after the handler went away");
@@ -142,6 +144,8 @@ TEST(LogSink, GlibMessagesAndFrameworkLinesReachTheHandlerWithTheirTarget) {
     EXPECT_EQ(lines, (std::vector<Line>{{LogLevel::warn, "Gtk", "a gtk warning"},
                                         {LogLevel::error, "WebKit", "a webkit critical"},
                                         {LogLevel::info, "Gdk", "an old-style message"},
+                                        {LogLevel::debug, "GLib-GIO", "a debug line"},
+                                        {LogLevel::debug, "Gtk", "an old-style debug line"},
                                         {LogLevel::info, "framework", "own line 1"}}));
 }
 

@@ -52,10 +52,6 @@ GLogWriterOutput write_glib(GLogLevelFlags flags, const GLogField* fields, gsize
             message = value;
         }
     }
-    // Debug chatter stays out unless G_MESSAGES_DEBUG asks for that domain.
-    if ((flags & G_LOG_LEVEL_DEBUG) && g_log_writer_default_would_drop(flags, std::string(domain).c_str())) {
-        return G_LOG_WRITER_HANDLED;
-    }
     try {
         (*h)(level_of(flags), domain, message);
     } catch (...) {
