@@ -1,5 +1,9 @@
 #include "app/entry.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include <framework/failure.hpp>
@@ -33,9 +37,25 @@ framework::Context compiled_in_context() {
     };
 }
 
+// A closed 0, 1 or 2 would otherwise be handed to the next file opened, the log file among them.
+void keep_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0) {
+            const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                ::dup2(null, fd);
+                ::close(null);
+            }
+        }
+    }
+    // A write to a pipe nobody reads then fails with EPIPE instead of killing the process.
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 void start_logging() {
+    keep_standard_streams();
     logging::init_logging();
     framework::set_failure_hook(failure_hook);
     log::info("kelmo", "{}-v{} 日志机制已启动", KELMO_PACKAGE_NAME, KELMO_VERSION);

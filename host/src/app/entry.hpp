@@ -7,7 +7,8 @@
 namespace kelmo::app::entry {
 
 // First thing on the main thread: logging, the failure hook, the start line. Failures before
-// the hook is in place are reported without it.
+// the hook is in place are reported without it. A standard stream that is closed or whose reader
+// went away never ends the program nor sends its lines into the program's own files.
 void start_logging();
 
 // Main thread, after logging and the failure hook are in place. The built application; a

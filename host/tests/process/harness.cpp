@@ -175,16 +175,35 @@ Sandbox::~Sandbox() {
     }
 }
 
-Program::Program(const Sandbox& sandbox) : sandbox_(sandbox) {
+Program::Program(const Sandbox& sandbox, Stdout out) : sandbox_(sandbox) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string out = (sandbox.root() / "stdout.txt").string();
+    const std::string out_file = (sandbox.root() / "stdout.txt").string();
     const std::string err = (sandbox.root() / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipe_fds[2] = {-1, -1};
+    switch (out) {
+    case Stdout::file:
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        break;
+    case Stdout::broken_pipe:
+        if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        ::close(pipe_fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+        break;
+    case Stdout::closed:
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+        break;
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     started_ = std::chrono::steady_clock::now();
     pid_ = spawn({sandbox.program().string()}, sandbox.env, &actions);
     posix_spawn_file_actions_destroy(&actions);
+    if (pipe_fds[1] >= 0) {
+        ::close(pipe_fds[1]);
+    }
     if (pid_ < 0) {
         throw std::runtime_error("the program did not start");
     }

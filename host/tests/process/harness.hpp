@@ -61,9 +61,13 @@ struct XWindow {
     bool viewable = false;
 };
 
+// Where the program's standard output goes: a file in the sandbox, a pipe whose reader has
+// gone, or nowhere (the descriptor closed).
+enum class Stdout { file, broken_pipe, closed };
+
 class Program {
 public:
-    explicit Program(const Sandbox& sandbox);
+    explicit Program(const Sandbox& sandbox, Stdout out = Stdout::file);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

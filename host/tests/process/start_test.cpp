@@ -133,6 +133,25 @@ TEST(Start, ClosingTheSplashEarlyStillShowsTheMainWindow) {
     EXPECT_EQ(program.wait_exit(0ms), std::nullopt);
 }
 
+TEST(Start, AStandardOutputThatIsClosedOrUnreadNeitherEndsTheProgramNorDoublesItsLog) {
+    for (Stdout out : {Stdout::broken_pipe, Stdout::closed}) {
+        Sandbox sandbox;
+        Program program(sandbox, out);
+        EXPECT_TRUE(wait_for_main(program).has_value()) << program.standard_error();
+        EXPECT_EQ(program.wait_exit(0ms), std::nullopt);
+        program.stop();
+
+        EXPECT_THAT(read_file(sandbox.log_config()), StartsWith("refresh_rate: 60 seconds\n"));
+        const auto lines = log_lines(sandbox.log_file());
+        const auto first_error =
+            std::find_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == "ERROR"; });
+        ASSERT_NE(first_error, lines.end());
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const LogLine& l) { return l.message == first_error->message; }),
+                  1);
+    }
+}
+
 TEST(Start, SettingsShapeTheMainWindowAndDebugIsTurnedOffWithLinesInOrder) {
     Sandbox sandbox;
     std::string log_config = debug_log_config;
