@@ -12,7 +12,9 @@ afterEach(() => {
 })
 
 it('leads from the first page to the settings page inside the main layout', async () => {
-  installFakeHost({ answers: { read_app_conf: { cad_program: '', auto_update: 'silent', main_close: 'close', debug: true } } })
+  const host = installFakeHost({
+    answers: { init_process: null, read_app_conf: { cad_program: '', auto_update: 'silent', main_close: 'close', debug: true } },
+  })
   const element = document.createElement('div')
   document.body.append(element)
   const router = makeRouter()
@@ -21,6 +23,7 @@ it('leads from the first page to the settings page inside the main layout', asyn
   await router.push('/')
   await settle()
   expect(element.querySelector('[data-test="titlebar-close"]')).not.toBeNull()
+  expect(host.calls.filter((c) => c.command === 'init_process')).toEqual([{ command: 'init_process', args: {} }])
 
   element.querySelector('[data-test="to_setting"]').click()
   await vi.waitFor(() => expect(router.currentRoute.value.name).toBe('setting'))
