@@ -55,17 +55,7 @@ framework::Menu window_menu() {
 }
 
 std::string clear_conf_text(const std::filesystem::path& settings_dir) {
-    const std::string bytes = settings_dir.string();
-    std::string path;
-    for (std::size_t at = 0; at < bytes.size();) {
-        if (const auto point = conf::decode_utf8(bytes, at)) {
-            path.append(bytes, at, point->length);
-            at += point->length;
-        } else {
-            conf::append_utf8(path, U'\uFFFD');
-            ++at;
-        }
-    }
+    const std::string path = conf::to_utf8_lossy(settings_dir.string());
     return fmt::format(
         "Path: {}\n\n    Are you sure you want to clear all VovaVEZ configurations? Performing this operation "
         "data can not be restored, please back up in advance.\n\n    Note: The application will exit "

@@ -17,7 +17,7 @@ framework::Menu window_menu();
 // do nothing.
 void menu_event_handler(framework::Window& window, const std::string& id);
 
-// The clear-configuration question's text; bytes of the path that are not UTF-8 show as U+FFFD.
+// The clear-configuration question's text; each ill-formed part of the path shows as U+FFFD.
 std::string clear_conf_text(const std::filesystem::path& settings_dir);
 
 }  // namespace kelmo::app::menu

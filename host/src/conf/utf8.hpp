@@ -10,5 +10,6 @@ using logging::append_utf8;
 using logging::CodePoint;
 using logging::decode_utf8;
 using logging::is_valid_utf8;
+using logging::to_utf8_lossy;
 
 }  // namespace kelmo::conf

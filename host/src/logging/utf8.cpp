@@ -2,6 +2,35 @@
 
 namespace kelmo::logging {
 
+namespace {
+
+std::size_t ill_formed_length(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 1;
+    }
+    std::size_t taken = 1;
+    for (; taken < length && at + taken < text.size(); ++taken) {
+        const auto next = static_cast<unsigned char>(text[at + taken]);
+        if (next < low || next > high) {
+            break;
+        }
+        low = 0x80, high = 0xBF;
+    }
+    return taken;
+}
+
+}  // namespace
+
 std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
@@ -64,6 +93,21 @@ void append_utf8(std::string& out, char32_t value) {
         put(0x80 | ((value >> 6) & 0x3F));
         put(0x80 | (value & 0x3F));
     }
+}
+
+std::string to_utf8_lossy(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (const auto point = decode_utf8(text, at)) {
+            out.append(text, at, point->length);
+            at += point->length;
+        } else {
+            append_utf8(out, U'\uFFFD');
+            at += ill_formed_length(text, at);
+        }
+    }
+    return out;
 }
 
 }  // namespace kelmo::logging

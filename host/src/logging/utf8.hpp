@@ -20,4 +20,8 @@ bool is_valid_utf8(std::string_view text);
 
 void append_utf8(std::string& out, char32_t value);
 
+// The text with every ill-formed part replaced by one U+FFFD; a part is the longest start of a
+// sequence that could still have been well formed, or else a single byte.
+std::string to_utf8_lossy(std::string_view text);
+
 }  // namespace kelmo::logging

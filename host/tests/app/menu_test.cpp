@@ -95,9 +95,13 @@ TEST(ClearConfText, ShowsThePathThenTheTwoParagraphs) {
         "after the configuration cleanup!";
     const std::pair<fs::path, std::string> cases[] = {
         {"/home/张三/.config/com.draventhal.kelmo", "/home/张三/.config/com.draventhal.kelmo"},
-        // Bytes that are not UTF-8 each show as the replacement character.
+        // Each ill-formed part shows as one replacement character: a byte that starts nothing, or
+        // the start of a sequence that breaks off.
         {"/home/a\xff\xfe/c", "/home/a\uFFFD\uFFFD/c"},
-        {"/x/\xe5\xbc", "/x/\uFFFD\uFFFD"},
+        {"/x/\xe5\xbc", "/x/\uFFFD"},
+        {"/x/\xf0\x9f\x98y", "/x/\uFFFDy"},
+        {"/x/\xed\xa0\x80", "/x/\uFFFD\uFFFD\uFFFD"},
+        {"/x/\xc3\xa9\xc3", "/x/\u00e9\uFFFD"},
     };
     for (const auto& [path, shown] : cases) {
         SCOPED_TRACE(shown);
