@@ -179,12 +179,17 @@ TEST(Start, SettingsShapeTheMainWindowAndDebugIsTurnedOffWithLinesInOrder) {
                                         {"min_width", 1000.0}, {"min_height", 700.0}}));
 
     std::vector<std::string> lines;
-    ASSERT_TRUE(wait_until([&] { return index_of(lines = log_messages(sandbox.log_file(), "kelmo"), "Done initializing.") < lines.size(); },
-                           10s));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            lines = log_messages(sandbox.log_file(), "kelmo");
+            return index_of(lines, "Done initializing.") < lines.size();
+        },
+        10s));
     std::size_t at = 0;
-    for (const char* expected : {"stepup", "conf_path=", "conf_path=", "splashscreen window url: ", "main window url: ",
-                                 "initialize_database kelmo.db", "Initializing...", "conf_path=", "init",
-                                 "conf_path=", "init end", "Done initializing."}) {
+    for (const char* expected :
+         {"kelmo-v1.2.7 日志机制已启动", "stepup", "conf_path=", "conf_path=", "splashscreen window url: ",
+          "main window url: ", "initialize_database kelmo.db", "Initializing...", "conf_path=", "init", "conf_path=",
+          "init end", "Done initializing."}) {
         const std::size_t found = index_of(lines, expected, at);
         ASSERT_LT(found, lines.size()) << "missing in order: " << expected;
         at = found + 1;
