@@ -1,4 +1,5 @@
 #include "app/menu.hpp"
+#include "app/system_tray.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,15 @@ TEST(ClearConfText, ShowsThePathThenTheTwoParagraphs) {
         SCOPED_TRACE(shown);
         EXPECT_EQ(clear_conf_text(path), "Path: " + shown + tail);
     }
+}
+
+TEST(TrayMenu, HidesShowsThenTwoSeparatorsThenQuits) {
+    std::vector<std::string> entries;
+    for (const auto& entry : system_tray::tray_menu().entries) {
+        const auto* item = std::get_if<framework::TrayItem>(&entry);
+        entries.push_back(item != nullptr ? item->id + " " + item->title : "-");
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"hide 隐藏", "show 显示", "-", "-", "quit 退出"}));
 }
 
 }  // namespace

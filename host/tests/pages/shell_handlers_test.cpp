@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -21,6 +23,7 @@
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
 #include "gtk_driving.hpp"
+#include "http_server.hpp"
 #include "pages/brotli_text.hpp"
 
 namespace kelmo::app {
@@ -160,6 +163,7 @@ protected:
         auto config = framework::parse_config(embedded::config_text());
         ASSERT_TRUE(config.has_value());
         config->windows.clear();
+        config->updater.endpoints = {server_.url("127.0.0.1", "/update")};
         auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}, {}});
         ASSERT_TRUE(app.has_value()) << (app ? "" : app.error().message);
         app_.emplace(std::move(*app));
@@ -190,6 +194,7 @@ protected:
     }
 
     fs::path root_;
+    framework::testing::HttpServer server_;  // the update endpoint
     std::string page_;
     framework::AssetEntry entries_[1];
     std::optional<framework::App> app_;
@@ -257,12 +262,12 @@ TEST_F(ShellHandlersTest, MainWindowCloseRuleHidesOrAsksBySetting) {
     // Only the exact "close" asks; whatever else the file holds hides to the tray.
     const std::pair<const char*, bool> settings[] = {
         {"minimizable", false}, {"", false}, {"Close", false}, {"close ", false}, {"close", true}};
-    // The system's close request and the menu's "退出" apply the same rule.
-    const std::pair<const char*, std::function<void()>> triggers[] = {
-        {"close request", [&] { request_close("shell main"); }},
-        {"menu quit", [&] { choose("quit"); }},
+    // The system's close request and the menu's "退出" apply the same rule, each after its own line.
+    const std::tuple<const char*, std::function<void()>, conf::testing::Line> triggers[] = {
+        {"close request", [&] { request_close("shell main"); }, {log::Level::debug, "kelmo", "to close window: main"}},
+        {"menu quit", [&] { choose("quit"); }, {log::Level::info, "kelmo::app::menu", "menu quit click"}},
     };
-    for (const auto& [trigger, act] : triggers) {
+    for (const auto& [trigger, act, line] : triggers) {
         for (const auto& [main_close, asks] : settings) {
             SCOPED_TRACE(std::string(trigger) + " with main_close \"" + main_close + "\"");
             store({{"main_close", main_close}});
@@ -282,11 +287,86 @@ TEST_F(ShellHandlersTest, MainWindowCloseRuleHidesOrAsksBySetting) {
             }
             EXPECT_EQ(visible("main"), asks);
             EXPECT_TRUE(window("main").is_alive());
-            const bool logged_close = !log.lines().empty() && log.lines().front() ==
-                                      conf::testing::Line{log::Level::debug, "kelmo", "to close window: main"};
-            EXPECT_EQ(logged_close, std::string_view(trigger) == "close request");
+            const auto lines = log.lines();
+            EXPECT_TRUE(!lines.empty() && lines.front() == line) << lines.size() << " lines";
         }
     }
+}
+
+TEST_F(ShellHandlersTest, RestartAnsweredWithCancelOnlyLogs) {
+    start();
+    conf::testing::LogCapture log;
+    choose("restart");
+    const auto question = one_question();
+    ASSERT_TRUE(question);
+    Shown restart_question = quit_question;  // the same question but for its text
+    restart_question.text = "确定重启衡锦匣吗?";
+    EXPECT_EQ(describe(*question), restart_question);
+    press(*question, GTK_RESPONSE_CANCEL);
+    // A restart would end this test program here.
+    pump_for(500ms);
+    EXPECT_TRUE(shown_dialogs().empty());
+    EXPECT_TRUE(visible("main"));
+    EXPECT_EQ(log.lines(),
+              (std::vector<conf::testing::Line>{{log::Level::info, "kelmo::app::menu", "menu restart click"}}));
+}
+
+TEST_F(ShellHandlersTest, CheckUpdateIsNeverSilentWhateverTheStoredMode) {
+    // A newer version: a silent check would install it without asking.
+    server_.route("/update",
+                  R"({"version":"9.0.0","notes":"n","url":")" + server_.url("127.0.0.1", "/gone.zip") +
+                      R"(","signature":"c2ln"})",
+                  "application/json");
+    start();
+    for (const char* mode : {"silent", "prompt", "disable"}) {
+        SCOPED_TRACE(mode);
+        store({{"auto_update", mode}});
+        conf::testing::LogCapture log;
+        choose("check_update");
+        const auto question = one_question();
+        ASSERT_TRUE(question);
+        EXPECT_EQ(describe(*question).title, "衡锦匣有新版本");
+        press(*question, GTK_RESPONSE_NO);
+        pump_for(200ms);
+        const auto lines = log.lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], (conf::testing::Line{log::Level::info, "kelmo::app::menu", "menu check_update click"}));
+        EXPECT_EQ(lines[1], (conf::testing::Line{log::Level::info, "kelmo::utils",
+                                                 "run_check_update: silent=false has_msg=None"}));
+    }
+}
+
+// The web views inside a widget, internal children included: an attached inspector is one.
+int web_views_in(GtkWidget* widget) {
+    static const GType web_view_base = g_type_from_name("WebKitWebViewBase");
+    int count = G_TYPE_CHECK_INSTANCE_TYPE(widget, web_view_base) && gtk_widget_get_mapped(widget) ? 1 : 0;
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer total) { *static_cast<int*>(total) += web_views_in(child); }, &count);
+    }
+    return count;
+}
+
+int shown_web_views() {
+    int count = 0;
+    GList* list = gtk_window_list_toplevels();
+    for (GList* l = list; l != nullptr; l = l->next) {
+        count += web_views_in(GTK_WIDGET(l->data));
+    }
+    g_list_free(list);
+    return count;
+}
+
+TEST_F(ShellHandlersTest, DevToolsOpenAlsoWithDebugOff) {
+    store({{"debug", false}});
+    start();
+    const int before = shown_web_views();
+    EXPECT_EQ(before, 2);
+    conf::testing::LogCapture log;
+    choose("dev_tools");
+    EXPECT_TRUE(pump_until([&] { return shown_web_views() == before + 1; }, 20s)) << shown_web_views();
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(ShellHandlersTest, OtherWindowsCloseAtOnceWithoutAQuestion) {
