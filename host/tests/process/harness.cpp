@@ -175,7 +175,7 @@ Sandbox::~Sandbox() {
     }
 }
 
-Program::Program(const Sandbox& sandbox, Stdout out) : sandbox_(sandbox) {
+Program::Program(const Sandbox& sandbox, Stdout out, const std::vector<std::string>& args) : sandbox_(sandbox) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out_file = (sandbox.root() / "stdout.txt").string();
@@ -199,7 +199,9 @@ Program::Program(const Sandbox& sandbox, Stdout out) : sandbox_(sandbox) {
     }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     started_ = std::chrono::steady_clock::now();
-    pid_ = spawn({sandbox.program().string()}, sandbox.env, &actions);
+    std::vector<std::string> argv = {sandbox.program().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = spawn(std::move(argv), sandbox.env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pipe_fds[1] >= 0) {
         ::close(pipe_fds[1]);

@@ -67,7 +67,8 @@ enum class Stdout { file, broken_pipe, closed };
 
 class Program {
 public:
-    explicit Program(const Sandbox& sandbox, Stdout out = Stdout::file);
+    // args follow the program's path on its command line.
+    explicit Program(const Sandbox& sandbox, Stdout out = Stdout::file, const std::vector<std::string>& args = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -116,9 +116,10 @@ TEST(Questions, ClearConfigWithYesDeletesTheFolderAndTheNextStartMakesItAnew) {
     EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA user_version"), "1");
 }
 
-TEST(Questions, RestartWithOkStartsTheProgramAgainAndEndsThisOneWithZero) {
+TEST(Questions, RestartWithOkStartsTheProgramAgainWithItsArgumentsAndEndsThisOneWithZero) {
     Sandbox sandbox;
-    Program program(sandbox);
+    const std::vector<std::string> args = {"两个 词", "", "--next"};
+    Program program(sandbox, Stdout::file, args);
     const auto main = wait_for_main(program);
     ASSERT_TRUE(main);
     // 文件 → 重启.
@@ -143,9 +144,13 @@ TEST(Questions, RestartWithOkStartsTheProgramAgainAndEndsThisOneWithZero) {
         start_wait);
     ASSERT_TRUE(successor);
     std::ifstream cmdline("/proc/" + std::to_string(*successor) + "/cmdline");
-    std::string argv0;
-    std::getline(cmdline, argv0, '\0');
-    EXPECT_EQ(argv0, sandbox.program().string());
+    std::vector<std::string> argv;
+    for (std::string arg; std::getline(cmdline, arg, '\0');) {
+        argv.push_back(arg);
+    }
+    std::vector<std::string> expected = {sandbox.program().string()};
+    expected.insert(expected.end(), args.begin(), args.end());
+    EXPECT_EQ(argv, expected);
     kill(*successor, SIGTERM);
     if (!wait_until([&] { return !running(*successor); }, 10s)) {
         kill(*successor, SIGKILL);
