@@ -86,7 +86,7 @@ TEST(Questions, QuitQuestionOnTheMainWindowsCloseRequestEndsWithZeroOnOk) {
     store_close_setting(sandbox);
     Program program(sandbox);
     const auto main = wait_for_main(program);
-    ASSERT_TRUE(main);
+    ASSERT_TRUE(main) << program.standard_error();
 
     ASSERT_TRUE(send_close_request(display(), main->id));
     const auto question = wait_for_dialog(sandbox, program, "提示");
@@ -100,7 +100,7 @@ TEST(Questions, ClearConfigWithYesDeletesTheFolderAndTheNextStartMakesItAnew) {
     {
         Program program(sandbox);
         const auto main = wait_for_main(program);
-        ASSERT_TRUE(main);
+        ASSERT_TRUE(main) << program.standard_error();
         ASSERT_TRUE(fs::exists(sandbox.database()));
         // 设置, then past Control Center, Auto Update, Sync Prompts and Go to Config.
         type_into(sandbox, main->id, {"F10", "Right", "Down", "Down", "Down", "Down", "Down", "Return"});
@@ -111,7 +111,7 @@ TEST(Questions, ClearConfigWithYesDeletesTheFolderAndTheNextStartMakesItAnew) {
         EXPECT_FALSE(fs::exists(sandbox.settings_dir()));
     }
     Program program(sandbox);
-    ASSERT_TRUE(wait_for_main(program));
+    ASSERT_TRUE(wait_for_main(program)) << program.standard_error();
     EXPECT_EQ(nlohmann::json::parse(read_file(sandbox.settings_file()))["main_close"], "minimizable");
     EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA user_version"), "1");
 }
@@ -121,7 +121,7 @@ TEST(Questions, RestartWithOkStartsTheProgramAgainWithItsArgumentsAndEndsThisOne
     const std::vector<std::string> args = {"两个 词", "", "--next"};
     Program program(sandbox, Stdout::file, args);
     const auto main = wait_for_main(program);
-    ASSERT_TRUE(main);
+    ASSERT_TRUE(main) << program.standard_error();
     // 文件 → 重启.
     type_into(sandbox, main->id, {"F10", "Down", "Return"});
     const auto question = wait_for_dialog(sandbox, program, "提示");

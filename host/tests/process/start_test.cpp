@@ -249,6 +249,7 @@ TEST(Start, FailuresOnTheMainThreadAreReportedOnceAndEndWith101) {
     const Stop cases[] = {
         {"no settings folder: the hook's settings read stops", {"HOME", "XDG_CONFIG_HOME"}, false},
         {"no web view data folder: the build fails", {"HOME", "XDG_DATA_HOME"}, true},
+        {"no display: the build fails", {"DISPLAY"}, true},
     };
     for (const Stop& c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,6 +99,11 @@ std::expected<App, Error> Builder::build(Context context) {
     if (!gtk::is_main_thread()) {
         return std::unexpected(Error{"the application must be built on the main thread"});
     }
+    // Done here rather than left to the first web view, which would go on without a display.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* name = gdk_get_display_arg_name();
+        return std::unexpected(Error{fmt::format("cannot open display: {}", name ? name : "")});
+    }
     auto core = std::make_shared<detail::AppCore>();
     core->self = core;
     core->config = std::move(context.config);
