@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -53,31 +54,18 @@ int wait_status(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A display number of its own, not the lowest free one: a number that another test's server
+// has just let go of may still lose its socket to that server's shutdown.
 class Xvfb {
 public:
     Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            throw std::runtime_error("pipe");
+        std::mt19937 random(static_cast<unsigned>(getpid()) ^ std::random_device{}());
+        for (int attempt = 0; attempt < 20 && name_.empty(); ++attempt) {
+            start(std::uniform_int_distribution(1000, 30000)(random));
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "2560x1600x24", "-nolisten",
-                      "tcp"},
-                     {}, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (pid_ < 0 || number.empty()) {
+        if (name_.empty()) {
             throw std::runtime_error("Xvfb did not start");
         }
-        name_ = ":" + number;
     }
     ~Xvfb() {
         kill(pid_, SIGTERM);
@@ -88,6 +76,38 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    // The server writes its number once it accepts clients; one that cannot have it ends.
+    void start(int number) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const pid_t pid = spawn({"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]),
+                                 "-screen", "0", "2560x1600x24", "-nolisten", "tcp"},
+                                {}, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string written;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            written += c;
+        }
+        close(fds[0]);
+        if (pid < 0) {
+            return;
+        }
+        if (written != std::to_string(number)) {
+            kill(pid, SIGTERM);
+            wait_status(pid);
+            return;
+        }
+        pid_ = pid;
+        name_ = ":" + written;
+    }
+
     pid_t pid_ = -1;
     std::string name_;
 };

@@ -102,6 +102,7 @@ std::expected<App, Error> Builder::build(Context context) {
     // Done here rather than left to the first web view, which would go on without a display.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* name = gdk_get_display_arg_name();
+        name = name ? name : g_getenv("DISPLAY");
         return std::unexpected(Error{fmt::format("cannot open display: {}", name ? name : "")});
     }
     auto core = std::make_shared<detail::AppCore>();
