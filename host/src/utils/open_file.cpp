@@ -43,11 +43,16 @@ struct Attributes {
     posix_spawnattr_t attributes;
     Attributes() {
         posix_spawnattr_init(&attributes);
-        // The child starts with no signal blocked, whatever this thread blocks.
+        // The child starts with no signal blocked, whatever this thread blocks, and with SIGPIPE at
+        // its default although the host ignores it.
         sigset_t none;
         sigemptyset(&none);
         posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &pipe);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     }
     ~Attributes() { posix_spawnattr_destroy(&attributes); }
     Attributes(const Attributes&) = delete;

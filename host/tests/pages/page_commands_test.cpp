@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -201,8 +202,10 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
                                                 "run_check_update: silent=false has_msg=Some(true)"}));
 }
 
-// The CAD program leaves its argument behind only as it ends.
-constexpr const char* cad_script = "#!/bin/sh\nsleep 1\nprintf '%s;' \"$1\" >> \"$0.opened\"\n";
+// The CAD program leaves its argument behind only as it ends, and the signals it ignores.
+constexpr const char* cad_script =
+    "#!/bin/sh\nsleep 1\nsed -n 's/^SigIgn:\\t//p' /proc/$$/status > \"$0.ignored\"\n"
+    "printf '%s;' \"$1\" >> \"$0.opened\"\n";
 
 class DrawingTest : public PageCommandsTest {
 protected:
@@ -254,6 +257,8 @@ protected:
 };
 
 TEST_F(DrawingTest, OkStartsTheCadProgramAndThePageHearsOnlyAfterItExited) {
+    // As in the program, which ignores SIGPIPE; the CAD program must not inherit that.
+    const auto before = std::signal(SIGPIPE, SIG_IGN);
     const auto reports = run_page(json::array({json::array({"download_success", {{"path", "C:/d/x.dxf"}}})}),
                                   answer(GTK_RESPONSE_OK));
     ASSERT_EQ(reports.size(), 1u);
@@ -264,6 +269,9 @@ TEST_F(DrawingTest, OkStartsTheCadProgramAndThePageHearsOnlyAfterItExited) {
     // The program had finished when the page was answered, and got the path as sent.
     EXPECT_EQ(read_file(opened()), "C:/d/x.dxf;");
     EXPECT_FALSE(fs::exists(recorded_folder()));
+    std::signal(SIGPIPE, before);
+    const auto ignored = std::stoull(read_file(fs::path(cad_.string() + ".ignored")), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u);
 }
 
 TEST_F(DrawingTest, CancelShowsTheFileInTheFileManagerInstead) {

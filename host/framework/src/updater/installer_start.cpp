@@ -36,10 +36,15 @@ std::expected<pid_t, std::string> start(const std::string& program, const Args& 
     pointers.push_back(nullptr);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // Nothing blocked and SIGPIPE at its default, whatever the host does with them.
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipe);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int rc = (lookup == Lookup::search ? posix_spawnp : posix_spawn)(&pid, program.c_str(), nullptr,
                                                                           &attributes, pointers.data(), environ);
