@@ -301,6 +301,16 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
+bool is_main(const XWindow& window) {
+    return window.name == "衡锦匣" && window.width == main_width;
+}
+
+std::optional<XWindow> wait_for_main(const Program& program) {
+    std::optional<XWindow> main;
+    wait_until([&] { return (main = program.viewable_window(is_main)).has_value(); }, start_wait);
+    return main;
+}
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

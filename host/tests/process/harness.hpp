@@ -97,6 +97,16 @@ private:
 // Polls until the condition holds; false when the wait ran out.
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds wait);
 
+// How long a start may take on a loaded machine, and the main window's page size.
+inline constexpr auto start_wait = 60s;
+inline constexpr int main_width = 1920, main_height = 1080;
+
+// The splash window carries the product name too; the main window is the wide one.
+bool is_main(const XWindow& window);
+
+// Waits for the main window to take over from the splash window.
+std::optional<XWindow> wait_for_main(const Program& program);
+
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, const std::string& text);
 

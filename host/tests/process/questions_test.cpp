@@ -15,24 +15,6 @@
 namespace kelmo::process_test {
 namespace {
 
-constexpr int main_width = 1920, main_height = 1080;
-constexpr auto start_wait = 60s;
-
-std::optional<XWindow> wait_for_main(const Program& program) {
-    std::optional<XWindow> main;
-    wait_until(
-        [&] {
-            for (const XWindow& window : program.windows(true)) {
-                if (window.name == "衡锦匣" && window.width == main_width) {
-                    main = window;
-                }
-            }
-            return main.has_value();
-        },
-        start_wait);
-    return main;
-}
-
 std::vector<std::string> xdotool(const Sandbox& sandbox, std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
     std::istringstream lines(capture(args, sandbox.env).out);

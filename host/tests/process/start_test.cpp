@@ -24,8 +24,6 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr int splash_width = 1200, splash_height = 820;
-constexpr int main_width = 1920, main_height = 1080;
-constexpr auto start_wait = 60s;
 
 const std::string items_schema = "CREATE TABLE items (\n        title TEXT NOT NULL\n      )";
 
@@ -61,16 +59,11 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     }
 }
 
-// The splash window carries the product name too; the main window is the wide one.
-bool is_main(const XWindow& window) {
-    return window.name == "衡锦匣" && window.width == main_width;
-}
-
-// Waits for the main window to take over from the splash window.
-std::optional<XWindow> wait_for_main(const Program& program) {
-    std::optional<XWindow> main;
-    wait_until([&] { return (main = program.viewable_window(is_main)).has_value(); }, start_wait);
-    return main;
+std::optional<XWindow> wait_for_splash(const Program& program) {
+    std::optional<XWindow> splash;
+    wait_until([&] { return (splash = program.viewable_window(splash_width, splash_height)).has_value(); },
+               start_wait);
+    return splash;
 }
 
 // The page inside the main window is 1920 x 1080 and bounded by the minimum; the window's menu
@@ -94,10 +87,8 @@ TEST(Start, FirstStartShowsSplashThenMainAndCreatesItsFiles) {
     Sandbox sandbox;
     Program program(sandbox);
 
-    std::optional<XWindow> splash;
-    ASSERT_TRUE(wait_until([&] { return (splash = program.viewable_window(splash_width, splash_height)).has_value(); },
-                           start_wait))
-        << program.standard_error();
+    const std::optional<XWindow> splash = wait_for_splash(program);
+    ASSERT_TRUE(splash.has_value()) << program.standard_error();
     EXPECT_FALSE(program.viewable_window(is_main).has_value());
 
     std::optional<XWindow> main = wait_for_main(program);
@@ -122,10 +113,8 @@ TEST(Start, FirstStartShowsSplashThenMainAndCreatesItsFiles) {
 TEST(Start, ClosingTheSplashEarlyStillShowsTheMainWindow) {
     Sandbox sandbox;
     Program program(sandbox);
-    std::optional<XWindow> splash;
-    ASSERT_TRUE(wait_until([&] { return (splash = program.viewable_window(splash_width, splash_height)).has_value(); },
-                           start_wait))
-        << program.standard_error();
+    const std::optional<XWindow> splash = wait_for_splash(program);
+    ASSERT_TRUE(splash.has_value()) << program.standard_error();
     ASSERT_TRUE(send_close_request(display(), splash->id));
     EXPECT_TRUE(wait_until([&] { return !program.viewable_window(splash_width, splash_height); }, 10s));
 
