@@ -1,7 +1,6 @@
 #include "utils/open_file.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <framework/spawn_attributes.hpp>
 
 #include "logging/log.hpp"
 #include "utils/explorer_command.hpp"
@@ -39,26 +40,6 @@ struct FileActions {
     FileActions& operator=(const FileActions&) = delete;
 };
 
-struct Attributes {
-    posix_spawnattr_t attributes;
-    Attributes() {
-        posix_spawnattr_init(&attributes);
-        // The child starts with no signal blocked, whatever this thread blocks, and with SIGPIPE at
-        // its default although the host ignores it.
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &pipe);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~Attributes() { posix_spawnattr_destroy(&attributes); }
-    Attributes(const Attributes&) = delete;
-    Attributes& operator=(const Attributes&) = delete;
-};
-
 // Started from an argv, never through a shell.
 std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, Streams streams,
                                         Lookup lookup = Lookup::search_path) {
@@ -72,10 +53,10 @@ std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, St
         posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    Attributes attributes;
+    const framework::SpawnAttributes attributes;
     pid_t pid = 0;
     const auto start = lookup == Lookup::search_path ? posix_spawnp : posix_spawn;
-    int rc = start(&pid, args[0], &files.actions, &attributes.attributes, args.data(), environ);
+    int rc = start(&pid, args[0], &files.actions, attributes.get(), args.data(), environ);
     if (rc != 0) {
         return std::unexpected(std::generic_category().message(rc));
     }

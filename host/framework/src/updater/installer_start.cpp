@@ -1,6 +1,5 @@
 #include "updater/installer_start.hpp"
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <iterator>
 #include <system_error>
 #include <vector>
+
+#include <framework/spawn_attributes.hpp>
 
 #include "updater/texts.hpp"
 
@@ -34,21 +35,10 @@ std::expected<pid_t, std::string> start(const std::string& program, const Args& 
         pointers.push_back(arg.data());
     }
     pointers.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Nothing blocked and SIGPIPE at its default, whatever the host does with them.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &pipe);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const SpawnAttributes attributes;
     pid_t pid = 0;
     const int rc = (lookup == Lookup::search ? posix_spawnp : posix_spawn)(&pid, program.c_str(), nullptr,
-                                                                          &attributes, pointers.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+                                                                          attributes.get(), pointers.data(), environ);
     if (rc != 0) {
         return std::unexpected(std::generic_category().message(rc));
     }
