@@ -2,6 +2,7 @@
 #include <framework/log_sink.hpp>
 #include <framework/menu.hpp>
 
+#include "compositing.hpp"
 #include "gtk/app_core.hpp"
 #include "gtk/main_thread.hpp"
 #include "gtk/menu_bar.hpp"
@@ -222,6 +223,9 @@ WebKitWebView* create_web_view(AppCore& app, const Core& core) {
     auto* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    if (compositing_left_off()) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
                                               "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(settings);
