@@ -1,8 +1,6 @@
 // The page is drawn again where the window menu's drop-down lay over it, on an X display without
 // a compositing manager.
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
@@ -11,32 +9,10 @@
 namespace kelmo::process_test {
 namespace {
 
-using Pixels = std::vector<std::uint32_t>;
-
-// The main window's page: the window below its menu bar.
-std::optional<Pixels> page(const XWindow& main) {
-    return window_pixels(display(), main.id, {0, main.height - main_height, main_width, main_height});
-}
-
-// The page once it shows more than one colour and has stayed the same over a few looks.
-std::optional<Pixels> settled_page(const XWindow& main) {
-    std::optional<Pixels> last;
-    int same = 0;
-    const bool settled = wait_until(
-        [&] {
-            auto now = page(main);
-            same = now && last && *now == *last ? same + 1 : 0;
-            last = std::move(now);
-            return same >= 3 && std::ranges::any_of(*last, [&](auto pixel) { return pixel != last->front(); });
-        },
-        start_wait);
-    return settled ? last : std::nullopt;
-}
-
 // Waits until the page shows exactly `shown` (or, with `equal` false, something else); false
 // when the wait ran out or the program ended.
 bool wait_for_page(Program& program, const XWindow& main, const Pixels& shown, bool equal) {
-    return wait_until([&] { return program.wait_exit(0ms) || (page(main) == shown) == equal; }, 20s) &&
+    return wait_until([&] { return program.wait_exit(0ms) || (page_pixels(main) == shown) == equal; }, 20s) &&
            !program.wait_exit(0ms);
 }
 

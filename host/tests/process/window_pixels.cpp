@@ -1,5 +1,7 @@
 #include "window_pixels.hpp"
 
+#include <algorithm>
+
 // Xlib's macros (None, Bool, Status...) stay in this file.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,8 +15,7 @@ int ignore_error(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-std::optional<std::vector<std::uint32_t>> window_pixels(const std::string& display, const std::string& window_id,
-                                                        Area area) {
+std::optional<Pixels> window_pixels(const std::string& display, const std::string& window_id, Area area) {
     Display* x = XOpenDisplay(display.c_str());
     if (x == nullptr) {
         return std::nullopt;
@@ -22,7 +23,7 @@ std::optional<std::vector<std::uint32_t>> window_pixels(const std::string& displ
     XSetErrorHandler(ignore_error);
     XImage* image = XGetImage(x, std::stoul(window_id), area.x, area.y, static_cast<unsigned>(area.width),
                               static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
-    std::optional<std::vector<std::uint32_t>> pixels;
+    std::optional<Pixels> pixels;
     if (image != nullptr) {
         pixels.emplace();
         pixels->reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
@@ -35,6 +36,24 @@ std::optional<std::vector<std::uint32_t>> window_pixels(const std::string& displ
     }
     XCloseDisplay(x);
     return pixels;
+}
+
+std::optional<Pixels> page_pixels(const XWindow& main) {
+    return window_pixels(display(), main.id, {0, main.height - main_height, main_width, main_height});
+}
+
+std::optional<Pixels> settled_page(const XWindow& main) {
+    std::optional<Pixels> last;
+    int same = 0;
+    const bool settled = wait_until(
+        [&] {
+            auto now = page_pixels(main);
+            same = now && last && *now == *last ? same + 1 : 0;
+            last = std::move(now);
+            return same >= 8 && std::ranges::any_of(*last, [&](auto pixel) { return pixel != last->front(); });
+        },
+        start_wait);
+    return settled ? last : std::nullopt;
 }
 
 }  // namespace kelmo::process_test

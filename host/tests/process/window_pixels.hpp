@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "harness.hpp"
+
 namespace kelmo::process_test {
+
+using Pixels = std::vector<std::uint32_t>;
 
 struct Area {
     int x = 0;
@@ -18,7 +22,13 @@ struct Area {
 
 // The area's pixels relative to the window, row by row; none when the display cannot be opened
 // or the window is gone.
-std::optional<std::vector<std::uint32_t>> window_pixels(const std::string& display, const std::string& window_id,
-                                                        Area area);
+std::optional<Pixels> window_pixels(const std::string& display, const std::string& window_id, Area area);
+
+// The main window's page: the window below its menu bar.
+std::optional<Pixels> page_pixels(const XWindow& main);
+
+// The page once it shows more than one colour and has stayed the same over a few looks; by
+// then the web application has started. None when that did not happen within the start wait.
+std::optional<Pixels> settled_page(const XWindow& main);
 
 }  // namespace kelmo::process_test
