@@ -226,7 +226,7 @@ TEST(Engine, ManyThreadsWriteWholeLines) {
 }
 
 std::string console_output(int write_end, int read_end) {
-    auto console = console_appender(write_end, Pattern("{h({l})} {m}"));
+    auto console = console_appender(write_end, Encoder(PatternEncoder{"{h({l})} {m}"}));
     console->append(log::Record{log::Level::warn, "t", "t", "f", 1, std::chrono::system_clock::now(), "hi"});
     char buffer[64] = {};
     const auto n = ::read(read_end, buffer, sizeof buffer);
