@@ -29,22 +29,25 @@ std::string gz_error(gzFile gz, int saved_errno) {
 
 std::expected<void, std::string> gzip_file(const std::filesystem::path& from,
                                            const std::filesystem::path& to) {
-    auto failed = [&](const std::string& why) {
-        std::error_code ignored;
-        std::filesystem::remove(to, ignored);
+    auto cannot = [&](const std::string& why) {
         return std::unexpected(
             fmt::format("cannot compress {} into {}: {}", from.string(), to.string(), why));
     };
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        return failed(std::strerror(errno));
+        return cannot(std::strerror(errno));
     }
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        return failed(std::strerror(error));
+        return cannot(std::strerror(error));
     }
+    auto failed = [&](const std::string& why) {
+        std::error_code ignored;
+        std::filesystem::remove(to, ignored);
+        return cannot(why);
+    };
     gzFile gz = gzdopen(out, "wb");
     if (gz == nullptr) {
         ::close(in);

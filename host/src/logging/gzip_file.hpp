@@ -7,8 +7,8 @@
 
 namespace kelmo::logging {
 
-// Compresses `from` into `to` (replaced if present); `from` stays. On failure nothing is left
-// at `to`.
+// Compresses `from` into `to` (replaced if present); `from` stays. A failure leaves no
+// half-written `to`.
 std::expected<void, std::string> gzip_file(const std::filesystem::path& from,
                                            const std::filesystem::path& to);
 

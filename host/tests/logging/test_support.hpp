@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,28 @@ inline std::string read_file(const std::filesystem::path& p) {
 inline void write_file(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+// What the `gzip` tool reads out of a compressed file; empty when it cannot.
+inline std::string gunzip(const std::filesystem::path& p) {
+    std::string text;
+    if (FILE* pipe = ::popen(("gzip -dc '" + p.string() + "' 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            text.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// A gzip file made by the `gzip` tool.
+inline void gzip_into(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    if (FILE* pipe = ::popen(("gzip -c > '" + p.string() + "'").c_str(), "w")) {
+        std::fwrite(text.data(), 1, text.size(), pipe);
+        ::pclose(pipe);
+    }
 }
 
 // Sends a standard stream's descriptor into a file for the object's life.
