@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <regex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -10,26 +9,16 @@
 #include <nlohmann/json.hpp>
 
 #include "logging/encoder.hpp"
+#include "test_support.hpp"
 
 namespace kelmo::logging {
 namespace {
 
-// 2024-05-01 13:45:07.042999 local time.
-std::chrono::system_clock::time_point sample_time(std::tm& local) {
-    local = {};
-    local.tm_year = 124;
-    local.tm_mon = 4;
-    local.tm_mday = 1;
-    local.tm_hour = 13;
-    local.tm_min = 45;
-    local.tm_sec = 7;
-    local.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::microseconds(42'999);
-}
-
 TEST(JsonEncoder, OneObjectPerLineWithEveryField) {
+    const auto time = testing::local_time(2024, 5, 1, 13, 45, 7) + std::chrono::microseconds(42'999);
+    const auto seconds = std::chrono::system_clock::to_time_t(time);
     std::tm local{};
-    const auto time = sample_time(local);
+    localtime_r(&seconds, &local);
     const std::string message = "say \"hi\"\\ \n\t\x01 中 \xff end";
     std::string line;
     int thread_id = 0;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <ctime>
 #include <map>
 
 #include <fmt/format.h>
@@ -24,18 +23,7 @@ using testing::TempFolder;
 using testing::write_file;
 using time_point = std::chrono::system_clock::time_point;
 
-// A local date and time.
-time_point at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
+using testing::local_time;
 
 std::string lines(std::initializer_list<std::string_view> messages) {
     std::string out;
@@ -117,8 +105,8 @@ private:
 
 TEST(RollingPolicy, WritesRollsAndKeeps) {
     // a Wednesday, in ISO week 18
-    const auto start = at(2024, 5, 1, 10, 29, 50);
-    const auto minutes = [](int minute, int second = 0) { return at(2024, 5, 1, 10, minute, second); };
+    const auto start = local_time(2024, 5, 1, 10, 29, 50);
+    const auto minutes = [](int minute, int second = 0) { return local_time(2024, 5, 1, 10, minute, second); };
     const Case cases[] = {
         {"every minute from the current minute's start; an existing file is continued",
          "{kind: time, interval: 1 minute}", "app-{}.log",
@@ -134,34 +122,34 @@ TEST(RollingPolicy, WritesRollsAndKeeps) {
          {{minutes(29, 59), "a"}, {minutes(30), "b"}, {minutes(44, 59), "c"}, {minutes(45), "d"}},
          {{"app.log", lines({"d"})}, {"app-1.log", lines({"b", "c"})}, {"app-2.log", lines({"a"})}}},
         {"3 hours, modulated: 0, 3, 6 ... o'clock", "{kind: time, interval: 3 hours, modulate: true}", "app-{}.log",
-         {{at(2024, 5, 1, 11, 59, 59), "a"}, {at(2024, 5, 1, 12), "b"}, {at(2024, 5, 1, 14, 59, 59), "c"},
-          {at(2024, 5, 1, 15), "d"}},
+         {{local_time(2024, 5, 1, 11, 59, 59), "a"}, {local_time(2024, 5, 1, 12), "b"}, {local_time(2024, 5, 1, 14, 59, 59), "c"},
+          {local_time(2024, 5, 1, 15), "d"}},
          {{"app.log", lines({"d"})}, {"app-1.log", lines({"b", "c"})}, {"app-2.log", lines({"a"})}}},
         {"3 hours, not modulated", "{kind: time, interval: 3 hours}", "app-{}.log",
-         {{at(2024, 5, 1, 12, 59, 59), "a"}, {at(2024, 5, 1, 13), "b"}},
+         {{local_time(2024, 5, 1, 12, 59, 59), "a"}, {local_time(2024, 5, 1, 13), "b"}},
          {{"app.log", lines({"b"})}, {"app-1.log", lines({"a"})}}},
         {"ten seconds as a bare number, modulated", "{kind: time, interval: 10, modulate: true}", "app-{}.log",
          {{minutes(29, 59), "a"}, {minutes(30), "b"}, {minutes(30, 9), "c"}, {minutes(30, 10), "d"}},
          {{"app.log", lines({"d"})}, {"app-1.log", lines({"b", "c"})}, {"app-2.log", lines({"a"})}}},
         {"every day at local midnight", "{kind: time, interval: 1 day}", "app-{}.log",
-         {{at(2024, 5, 1, 23, 59, 59), "a"}, {at(2024, 5, 2), "b"}, {at(2024, 5, 2, 23, 59, 59), "c"}, {at(2024, 5, 3), "d"}},
+         {{local_time(2024, 5, 1, 23, 59, 59), "a"}, {local_time(2024, 5, 2), "b"}, {local_time(2024, 5, 2, 23, 59, 59), "c"}, {local_time(2024, 5, 3), "d"}},
          {{"app.log", lines({"d"})}, {"app-1.log", lines({"b", "c"})}, {"app-2.log", lines({"a"})}}},
         {"every week from Monday", "{kind: time, interval: 1 week}", "app-{}.log",
-         {{at(2024, 5, 5, 23, 59, 59), "a"}, {at(2024, 5, 6), "b"}, {at(2024, 5, 12, 23, 59, 59), "c"}, {at(2024, 5, 13), "d"}},
+         {{local_time(2024, 5, 5, 23, 59, 59), "a"}, {local_time(2024, 5, 6), "b"}, {local_time(2024, 5, 12, 23, 59, 59), "c"}, {local_time(2024, 5, 13), "d"}},
          {{"app.log", lines({"d"})}, {"app-1.log", lines({"b", "c"})}, {"app-2.log", lines({"a"})}}},
         {"two weeks, modulated on the ISO week: weeks 19, 21 ...", "{kind: time, interval: 2 weeks, modulate: true}",
          "app-{}.log",
-         {{at(2024, 5, 5, 23, 59, 59), "a"}, {at(2024, 5, 6), "b"}, {at(2024, 5, 19, 23, 59, 59), "c"}, {at(2024, 5, 20), "d"}},
+         {{local_time(2024, 5, 5, 23, 59, 59), "a"}, {local_time(2024, 5, 6), "b"}, {local_time(2024, 5, 19, 23, 59, 59), "c"}, {local_time(2024, 5, 20), "d"}},
          {{"app.log", lines({"d"})}, {"app-1.log", lines({"b", "c"})}, {"app-2.log", lines({"a"})}}},
         {"every month", "{kind: time, interval: 1 month}", "app-{}.log",
-         {{at(2024, 5, 31, 23, 59, 59), "a"}, {at(2024, 6, 1), "b"}},
+         {{local_time(2024, 5, 31, 23, 59, 59), "a"}, {local_time(2024, 6, 1), "b"}},
          {{"app.log", lines({"b"})}, {"app-1.log", lines({"a"})}}},
         {"quarters, modulated: January, April, July, October", "{kind: time, interval: 3 months, modulate: true}",
          "app-{}.log",
-         {{at(2024, 6, 30, 23, 59, 59), "a"}, {at(2024, 7, 1), "b"}, {at(2024, 9, 30, 23, 59, 59), "c"}, {at(2024, 10, 1), "d"}},
+         {{local_time(2024, 6, 30, 23, 59, 59), "a"}, {local_time(2024, 7, 1), "b"}, {local_time(2024, 9, 30, 23, 59, 59), "c"}, {local_time(2024, 10, 1), "d"}},
          {{"app.log", lines({"d"})}, {"app-1.log", lines({"b", "c"})}, {"app-2.log", lines({"a"})}}},
         {"every year", "{kind: time, interval: 1 year}", "app-{}.log",
-         {{at(2024, 12, 31, 23, 59, 59), "a"}, {at(2025, 1, 1), "b"}},
+         {{local_time(2024, 12, 31, 23, 59, 59), "a"}, {local_time(2025, 1, 1), "b"}},
          {{"app.log", lines({"b"})}, {"app-1.log", lines({"a"})}}},
         {"an empty file is not archived at a boundary", "{kind: time, interval: 1 minute}", "app-{}.log",
          {{minutes(31), "a"}, {minutes(32), "b"}},
@@ -169,7 +157,7 @@ TEST(RollingPolicy, WritesRollsAndKeeps) {
         // a delay of up to a year: the boundary itself passing unrolled is all but certain
         {"a random delay puts the boundary off", "{kind: time, interval: 1 minute, max_random_delay: 31536000}",
          "app-{}.log",
-         {{minutes(29, 55), "a"}, {minutes(30), "b"}, {at(2025, 5, 2), "c"}},
+         {{minutes(29, 55), "a"}, {minutes(30), "b"}, {local_time(2025, 5, 2), "c"}},
          {{"app.log", lines({"c"})}, {"app-1.log", lines({"a", "b"})}}},
         {"onstartup archives a file of min_size at the start, once", "{kind: onstartup, min_size: 12}", "app-{}.log",
          {{start, "a"}, {start, "b"}},
@@ -216,7 +204,7 @@ TEST(RollingPolicy, WritesRollsAndKeeps) {
 TEST(RollingPolicy, ARollThatCannotCompressKeepsThePlainFileAndSaysSo) {
     TempFolder dir;
     TempFolder elsewhere;
-    const auto start = at(2024, 5, 1, 10, 29, 50);
+    const auto start = local_time(2024, 5, 1, 10, 29, 50);
     gzip_into(dir / "app-1.log.gz", lines({"older"}));
     // a folder where the compressed archive is written first, before it takes its place
     std::filesystem::create_directories(dir / "app-1.log.gz.part" / "x");
@@ -247,14 +235,14 @@ TEST(RollingPolicy, BoundariesFollowTheLocalCalendarAcrossSummerTime) {
     const Interval day{1, TimeUnit::day};
     const Interval hour{1, TimeUnit::hour};
     // the day of the change has 23 hours, and midnight stays midnight
-    EXPECT_EQ(next_boundary(day, false, at(2024, 3, 31, 0, 30)), at(2024, 4, 1));
-    EXPECT_EQ(at(2024, 4, 1) - at(2024, 3, 31), std::chrono::hours(23));
+    EXPECT_EQ(next_boundary(day, false, local_time(2024, 3, 31, 0, 30)), local_time(2024, 4, 1));
+    EXPECT_EQ(local_time(2024, 4, 1) - local_time(2024, 3, 31), std::chrono::hours(23));
     // the hour from 1:00 ends at 3:00 summer time, one hour later
-    EXPECT_EQ(next_boundary(hour, false, at(2024, 3, 31, 1, 30)), at(2024, 3, 31, 3));
-    EXPECT_EQ(at(2024, 3, 31, 3) - at(2024, 3, 31, 1), std::chrono::hours(1));
+    EXPECT_EQ(next_boundary(hour, false, local_time(2024, 3, 31, 1, 30)), local_time(2024, 3, 31, 3));
+    EXPECT_EQ(local_time(2024, 3, 31, 3) - local_time(2024, 3, 31, 1), std::chrono::hours(1));
     // a boundary beyond what the clock can hold never comes
-    EXPECT_EQ(next_boundary({4'000'000'000u, TimeUnit::year}, false, at(2024, 3, 31)), time_point::max());
-    EXPECT_EQ(next_boundary({4'000'000'000u, TimeUnit::hour}, true, at(2024, 3, 31)), time_point::max());
+    EXPECT_EQ(next_boundary({4'000'000'000u, TimeUnit::year}, false, local_time(2024, 3, 31)), time_point::max());
+    EXPECT_EQ(next_boundary({4'000'000'000u, TimeUnit::hour}, true, local_time(2024, 3, 31)), time_point::max());
     if (saved) {
         ::setenv("TZ", before.c_str(), 1);
     } else {
