@@ -53,14 +53,19 @@ void encode_json(const log::Record& record, std::string& out) {
     append_string(out, record.module_path);
     out += ",\"file\":";
     append_string(out, record.file);
-    fmt::format_to(std::back_inserter(out), ",\"line\":{},\"level\":\"{}\",\"target\":", record.line,
-                   level_name(record.level));
+    out += ",\"line\":";
+    out += fmt::format_int(record.line).c_str();
+    out += ",\"level\":\"";
+    out += level_name(record.level);
+    out += "\",\"target\":";
     append_string(out, record.target);
     std::string thread;
     append_thread_name(thread);
     out += ",\"thread\":";
     append_string(out, thread);
-    fmt::format_to(std::back_inserter(out), ",\"thread_id\":{},\"mdc\":{{}}}}\r\n", current_thread_id());
+    out += ",\"thread_id\":";
+    out += fmt::format_int(current_thread_id()).c_str();
+    out += ",\"mdc\":{}}\r\n";
 }
 
 }  // namespace kelmo::logging

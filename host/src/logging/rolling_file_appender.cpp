@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -25,7 +26,10 @@ public:
           file_(std::move(file)),
           encoder_(std::move(encoder)) {
         if (const auto* time = std::get_if<TimeTrigger>(&trigger_)) {
-            next_roll_ = next_roll(*time, clock_());
+            // A file last written in a period that has ended is rolled by the first line, as if
+            // the program had been running all along.
+            const auto now = clock_();
+            next_roll_ = next_roll(*time, file_->size() > 0 ? std::min(file_->modified(), now) : now);
         }
     }
 

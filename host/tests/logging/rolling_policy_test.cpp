@@ -45,13 +45,15 @@ std::map<std::string, std::string> files_in(const std::filesystem::path& dir) {
     return out;
 }
 
-void put_files(const std::filesystem::path& dir, const std::map<std::string, std::string>& files) {
+void put_files(const std::filesystem::path& dir, const std::map<std::string, std::string>& files,
+               time_point written) {
     for (const auto& [name, text] : files) {
         if (name.ends_with(".gz")) {
             gzip_into(dir / name, text);
         } else {
             write_file(dir / name, text);
         }
+        std::filesystem::last_write_time(dir / name, std::chrono::file_clock::from_sys(written));
     }
 }
 
@@ -70,6 +72,7 @@ struct Case {
     std::map<std::string, std::string> before = {};
     std::string_view options = "";  // more keys of the appender
     bool program_start = true;
+    time_point written = {};  // when the files before were last written; empty: at the start
 };
 
 std::string config_text(const std::filesystem::path& dir, std::string_view trigger,
@@ -151,6 +154,10 @@ TEST(RollingPolicy, WritesRollsAndKeeps) {
         {"every year", "{kind: time, interval: 1 year}", "app-{}.log",
          {{local_time(2024, 12, 31, 23, 59, 59), "a"}, {local_time(2025, 1, 1), "b"}},
          {{"app.log", lines({"b"})}, {"app-1.log", lines({"a"})}}},
+        {"a file last written in an earlier period is rolled by the first line", "{kind: time, interval: 1 day}",
+         "app-{}.log", {{start, "a"}, {local_time(2024, 5, 1, 23, 59, 59), "b"}},
+         {{"app.log", lines({"a", "b"})}, {"app-1.log", lines({"yesterday"})}},
+         {{"app.log", lines({"yesterday"})}}, "", true, local_time(2024, 4, 30, 23)},
         {"an empty file is not archived at a boundary", "{kind: time, interval: 1 minute}", "app-{}.log",
          {{minutes(31), "a"}, {minutes(32), "b"}},
          {{"app.log", lines({"b"})}, {"app-1.log", lines({"a"})}}},
@@ -189,7 +196,7 @@ TEST(RollingPolicy, WritesRollsAndKeeps) {
     };
     for (const auto& c : cases) {
         TempFolder dir;
-        put_files(dir.path(), c.before);
+        put_files(dir.path(), c.before, c.written == time_point{} ? start : c.written);
         {
             Scenario scenario(dir.path(), config_text(dir.path(), c.trigger, c.archive, c.options), start,
                               c.program_start);
@@ -205,7 +212,7 @@ TEST(RollingPolicy, ARollThatCannotCompressKeepsThePlainFileAndSaysSo) {
     TempFolder dir;
     TempFolder elsewhere;
     const auto start = local_time(2024, 5, 1, 10, 29, 50);
-    gzip_into(dir / "app-1.log.gz", lines({"older"}));
+    put_files(dir.path(), {{"app-1.log.gz", lines({"older"})}}, start);
     // a folder where the compressed archive is written first, before it takes its place
     std::filesystem::create_directories(dir / "app-1.log.gz.part" / "x");
     Scenario scenario(dir.path(), config_text(dir.path(), "{kind: size, limit: 7}", "app-{}.log.gz"), start);
