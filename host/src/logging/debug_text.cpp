@@ -11,16 +11,19 @@ namespace kelmo::logging {
 
 namespace {
 
-// As a string's debug text shows them: characters that extend the one before them (combining
-// marks) are escaped, and so is every character without a visible form of its own: controls,
-// format characters, surrogates, private use, unassigned code points and separators other than
-// the space. The classes are the Unicode tables' as ICU carries them.
+// Escaped: every combining mark (spacing ones included) and every other character that extends
+// the one before it, and every character without a visible form of its own: controls, format
+// characters, surrogates, private use, unassigned code points and separators other than the
+// space. The classes are the Unicode tables' as ICU carries them.
 bool printable(char32_t c) {
     const auto code = static_cast<UChar32>(c);
     if (u_hasBinaryProperty(code, UCHAR_GRAPHEME_EXTEND)) {
         return false;
     }
     switch (u_charType(code)) {
+        case U_NON_SPACING_MARK:
+        case U_COMBINING_SPACING_MARK:
+        case U_ENCLOSING_MARK:
         case U_CONTROL_CHAR:
         case U_FORMAT_CHAR:
         case U_SURROGATE:
