@@ -111,6 +111,18 @@ TEST_F(CommandChannel, OtherSitesMayCallNothingInAnyWindow) {
     EXPECT_EQ(host_calls_, 0);
 }
 
+// WebKit shows these addresses; the text after "://" in them names no site.
+TEST_F(CommandChannel, AddressesWithoutAnAuthorityAreNeverTheMemberSite) {
+    auto app = echo_app();
+    for (const char* address : {"data:text/html,<p>x</p>#://127.0.0.1/member.html", "about:blank#://127.0.0.1/"}) {
+        auto window = open(app, "report_window", address);
+        auto refused = run_script(window, "return await window.__FRAMEWORK__.invoke('echo', {})");
+        EXPECT_EQ(refused.error, "command echo refused: this page may not call the application") << address;
+        gtk_widget_destroy(GTK_WIDGET(gtk::native_window(window)));
+    }
+    EXPECT_EQ(host_calls_, 0);
+}
+
 TEST_F(CommandChannel, OperationsNeedTheirGroupsGrant) {
     auto app = echo_app();
     auto window = open(app, "main", "./index.html");
