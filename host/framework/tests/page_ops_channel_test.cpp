@@ -218,6 +218,28 @@ TEST_F(PageOps, PlainQueriesAnswerAtOnce) {
     EXPECT_FALSE(invoke(window, "path|dirname", {{"path", "/"}}).ok);
 }
 
+// A line break in a method or a header would end its line on the wire and start another.
+TEST_F(PageOps, LineBreaksAndNulInAMethodOrHeaderAreRefusedAndNothingIsSent) {
+    server_.route("/api/ping", "pong", "text/plain");
+    auto window = open_page();
+    const auto url = server_.url("127.0.0.1", "/api/ping");
+    const nlohmann::ordered_json cases[] = {
+        {{"url", url}, {"method", "GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET"}},
+        {{"url", url}, {"method", std::string("GET\0X", 5)}},
+        {{"url", url}, {"headers", {{"X-A\r\nX-Injected", "1"}}}},
+        {{"url", url}, {"headers", {{"X-A", "1\nX-Injected: 2"}}}},
+        {{"url", url}, {"headers", {{"X-A", "1\rX-Injected: 2"}}}},
+        {{"url", url}, {"headers", {{"X-A", std::string("1\0X", 3)}}}},
+    };
+    for (const auto& args : cases) {
+        auto result = invoke(window, "http|fetch", args);
+        EXPECT_FALSE(result.ok) << args.dump();
+        EXPECT_NE(result.error.find("may not hold CR, LF or NUL"), std::string::npos) << result.error;
+    }
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(invoke(window, "http|fetch", {{"url", url}, {"headers", {{"X-A", "1"}}}}).ok);
+}
+
 TEST_F(PageOps, ClipboardKeepsWrittenText) {
     auto window = open_page();
     ASSERT_TRUE(invoke(window, "clipboard|write_text", {{"text", "重量 12.5 kg"}}).ok);
