@@ -134,8 +134,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     bool to_assets = to.scheme == security.scheme;
     bool from_assets = from.scheme == security.scheme && from.host == security.host;
     if (to_assets && !from_assets && !host_load) {
-        log(LogLevel::warn, "window {}: navigation from {} to {} refused", core->label, core->committed_address,
-            target ? target : "");
+        gtk::log_refusal(*app, *core, fmt::format("navigation to {} refused", target ? target : ""));
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -205,7 +204,8 @@ WebKitWebView* create_web_view(AppCore& app, const Core& core) {
 
     auto* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, TRUE);
-    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // A page reaches the clipboard only through the framework's operations, under their grants.
+    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
                                               "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(settings);
