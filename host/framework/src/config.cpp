@@ -47,6 +47,8 @@ WindowConfig read_window(const json& j) {
     read(j, "alwaysOnTop", w.always_on_top);
     read(j, "visible", w.visible);
     read(j, "focus", w.focus);
+    read(j, "minimizable", w.minimizable);
+    read(j, "maximizable", w.maximizable);
     read(j, "title", w.title);
     return w;
 }

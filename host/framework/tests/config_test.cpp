@@ -27,6 +27,8 @@ TEST(ParseConfig, EmbeddedConfigurationHoldsTheProductAndSplashWindow) {
     EXPECT_TRUE(splash.always_on_top);
     EXPECT_TRUE(splash.visible);
     EXPECT_TRUE(splash.focus);
+    EXPECT_TRUE(splash.minimizable);
+    EXPECT_TRUE(splash.maximizable);
     EXPECT_FALSE(splash.title);
 }
 
@@ -117,6 +119,16 @@ TEST(ParseConfig, RefusesBrokenTexts) {
             EXPECT_TRUE(config.error().message.starts_with("invalid application configuration")) << text;
         }
     }
+}
+
+TEST(ParseConfig, WindowsMayRefuseMinimisingAndMaximising) {
+    auto config = parse_config(R"({"productName":"p","version":"1","identifier":"i",
+        "windows":[{"label":"a","minimizable":false},{"label":"b","maximizable":false}]})");
+    ASSERT_TRUE(config) << config.error().message;
+    EXPECT_FALSE(config->windows.at(0).minimizable);
+    EXPECT_TRUE(config->windows.at(0).maximizable);
+    EXPECT_TRUE(config->windows.at(1).minimizable);
+    EXPECT_FALSE(config->windows.at(1).maximizable);
 }
 
 TEST(ParseConfig, MinimalTextTakesTheDefaults) {

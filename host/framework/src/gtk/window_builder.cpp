@@ -24,6 +24,8 @@ struct WindowBuilder::Options {
     bool always_on_top = false;
     bool focused = true;
     bool maximized = false;
+    bool minimizable = true;
+    bool maximizable = true;
 };
 
 namespace {
@@ -165,6 +167,20 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
 }
 
+// X11 window managers read the functions as the window's Motif hints; with GDK_FUNC_ALL the
+// functions named are the ones taken away.
+void on_realize(GtkWidget* widget, gpointer removed) {
+    gdk_window_set_functions(gtk_widget_get_window(widget),
+                             static_cast<GdkWMFunction>(GDK_FUNC_ALL | GPOINTER_TO_INT(removed)));
+}
+
+void set_functions(GtkWindow* window, const WindowBuilder::Options& o) {
+    const int removed = (o.minimizable ? 0 : GDK_FUNC_MINIMIZE) | (o.maximizable ? 0 : GDK_FUNC_MAXIMIZE);
+    if (removed != 0) {
+        g_signal_connect(window, "realize", G_CALLBACK(on_realize), GINT_TO_POINTER(removed));
+    }
+}
+
 void set_icon(GtkWindow* window, std::span<const unsigned char> png) {
     if (png.empty()) {
         return;
@@ -243,6 +259,7 @@ std::expected<Window, Error> build_on_main(AppCore& app, const WindowBuilder::Op
     if (o.maximized) {
         gtk_window_maximize(window);
     }
+    set_functions(window, o);
     set_icon(window, app.window_icon);
 
     auto* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -339,6 +356,15 @@ WindowBuilder& WindowBuilder::focused(bool on) {
 }
 WindowBuilder& WindowBuilder::maximized(bool on) {
     options_->maximized = on;
+    return *this;
+}
+
+WindowBuilder& WindowBuilder::minimizable(bool on) {
+    options_->minimizable = on;
+    return *this;
+}
+WindowBuilder& WindowBuilder::maximizable(bool on) {
+    options_->maximizable = on;
     return *this;
 }
 
