@@ -39,12 +39,9 @@ bool printable(char32_t c) {
     }
 }
 
-}  // namespace
-
-std::string debug_quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
+// Between quotes the quotation mark and the backslash are escaped as well, so that the end of
+// the text and its escapes cannot be mistaken.
+void append_escaped(std::string& out, std::string_view text, bool in_quotes) {
     for (std::size_t at = 0; at < text.size();) {
         const auto cp = decode_utf8(text, at);
         if (!cp) {
@@ -54,8 +51,8 @@ std::string debug_quoted(std::string_view text) {
         }
         const char32_t c = cp->value;
         switch (c) {
-            case U'"': out += "\\\""; break;
-            case U'\\': out += "\\\\"; break;
+            case U'"': out += in_quotes ? "\\\"" : "\""; break;
+            case U'\\': out += in_quotes ? "\\\\" : "\\"; break;
             case U'\t': out += "\\t"; break;
             case U'\r': out += "\\r"; break;
             case U'\n': out += "\\n"; break;
@@ -69,7 +66,23 @@ std::string debug_quoted(std::string_view text) {
         }
         at += cp->length;
     }
+}
+
+}  // namespace
+
+std::string debug_quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
     out += '"';
+    append_escaped(out, text, true);
+    out += '"';
+    return out;
+}
+
+std::string unprintable_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, false);
     return out;
 }
 

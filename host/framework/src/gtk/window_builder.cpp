@@ -137,8 +137,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     bool to_assets = to.scheme == security.scheme;
     bool from_assets = from.scheme == security.scheme && from.host == security.host;
     if (to_assets && !from_assets && !host_load) {
-        log(LogLevel::warn, "window {}: navigation from {} to {} refused", core->label, core->committed_address,
-            target ? target : "");
+        gtk::log_refusal(*app, *core, fmt::format("navigation to {} refused", target ? target : ""));
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -222,7 +221,8 @@ WebKitWebView* create_web_view(AppCore& app, const Core& core) {
 
     auto* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, TRUE);
-    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // A page reaches the clipboard only through the framework's operations, under their grants.
+    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
     if (compositing_left_off()) {
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
