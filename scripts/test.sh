@@ -3,7 +3,8 @@
 # application's tests, and a bounded fuzzing run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/build.sh"
+# a warning stops this build, not a user's
+bash "$here/scripts/build.sh" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
 cd "$here/build"
 xvfb-run -a -s "-screen 0 2560x1600x24" \
