@@ -70,8 +70,7 @@ TEST_F(RunLoop, RestartStartsTheSameProgramWithTheSameArgumentsThenEndsWithZero)
             app.handle().restart();
         },
         ::testing::ExitedWithCode(0), "");
-    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(marker) && std::filesystem::file_size(marker) > 0; },
-                           std::chrono::seconds(20)));
+    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(60)));
     std::ifstream in(marker);
     std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::filesystem::remove(marker);

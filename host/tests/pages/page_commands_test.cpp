@@ -15,6 +15,7 @@
 #include <framework/application.hpp>
 
 #include "app/cmd.hpp"
+#include "child_process.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
 #include "gtk_driving.hpp"
@@ -78,15 +79,18 @@ protected:
         root_ = fs::temp_directory_path() /
                 ("kelmo-pages-" + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        framework::testing::remove_tree(root_);
         fs::create_directories(root_ / "bin");
+        framework::testing::remove_at_exit(root_, true);
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         // A session bus nobody serves (none is started in its place): the file manager is not
         // reached, so the folder goes to xdg-open, which records what it was given.
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-bus").string()).c_str(), 1);
-        write_script(root_ / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.called\"\n");
+        // Written under another name and renamed, so that the record is never seen half made.
+        write_script(root_ / "bin" / "xdg-open",
+                     "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.$$.part\"\nmv \"$0.$$.part\" \"$0.called\"\n");
         path_before_ = std::getenv("PATH");
         setenv("PATH", ((root_ / "bin").string() + ":" + path_before_).c_str(), 1);
         page_ = brotli(test_page);
@@ -98,7 +102,6 @@ protected:
         }
         pump_until([&] { return std::ranges::none_of(windows_, &framework::Window::is_alive); }, page_wait);
         setenv("PATH", path_before_.c_str(), 1);
-        fs::remove_all(root_);
     }
 
     fs::path settings_file() const { return root_ / "config" / "com.draventhal.kelmo" / "kelmo.conf.json"; }
