@@ -62,8 +62,7 @@ std::expected<std::vector<Asset>, std::string> list_assets(const fs::path& root,
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
         if (!it->is_regular_file()) continue;
-        // appended, not "/" + ...: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary at -O3
-        assets.push_back({.key = std::string("/").append(it->path().lexically_relative(root).generic_string()),
+        assets.push_back({.key = "/" + it->path().lexically_relative(root).generic_string(),
                           .source = it->path()});
     }
     if (ec) return std::unexpected("cannot list " + root.string() + ": " + ec.message());

@@ -70,7 +70,7 @@ protected:
         exe = dir / "程序 目录";
         std::filesystem::create_directories(exe);
         file = exe / "config" / "kelmo_log.yaml";
-        shown = '"' + file.string() + '"';  // chars: GCC 12 warns falsely (-Wrestrict) on "\"" + a temporary at -O3
+        shown = "\"" + file.string() + "\"";
     }
     void TearDown() override {
         watch_config(nullptr, {}, std::nullopt, {});
