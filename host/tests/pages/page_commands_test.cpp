@@ -195,14 +195,20 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
     EXPECT_EQ(reports[8].answer, (json{{"ok", true}, {"value", nullptr}}));
     EXPECT_EQ(reports[9].answer, (json{{"ok", true}, {"value", nullptr}}));
 
-    std::vector<std::string> checks;
-    for (const auto& line : log.lines()) {
-        if (line.target == "kelmo::utils" && line.message.starts_with("run_check_update")) {
-            checks.push_back(line.message);
+    const auto lines_starting = [&log](std::string_view start) {
+        std::vector<std::string> out;
+        for (const auto& line : log.lines()) {
+            if (line.target == "kelmo::utils" && line.message.starts_with(start)) {
+                out.push_back(line.message);
+            }
         }
-    }
-    EXPECT_EQ(checks, (std::vector<std::string>{"run_check_update: silent=true has_msg=None",
-                                                "run_check_update: silent=false has_msg=Some(true)"}));
+        return out;
+    };
+    EXPECT_EQ(lines_starting("run_check_update"),
+              (std::vector<std::string>{"run_check_update: silent=true has_msg=None",
+                                        "run_check_update: silent=false has_msg=Some(true)"}));
+    // The checks run on past the page's answers; the test ends only after them.
+    EXPECT_TRUE(pump_until([&] { return lines_starting("check update error: ").size() == 2; }, page_wait));
 }
 
 // The CAD program leaves its argument behind only as it ends, and the signals it ignores.
