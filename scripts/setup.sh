@@ -4,7 +4,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
+  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev dpkg-dev
   clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli libzip-dev zlib1g-dev

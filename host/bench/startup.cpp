@@ -29,7 +29,7 @@
 #include <framework/assets.hpp>
 #include <framework/failure.hpp>
 
-#include "../tests/process/argv.hpp"
+#include "../framework/tests/child_process.hpp"
 #include "app/entry.hpp"
 #include "embedded.hpp"
 
@@ -38,7 +38,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using kelmo::process_test::c_strings;
+using framework::testing::c_strings;
 
 constexpr int report_fd = 3;
 

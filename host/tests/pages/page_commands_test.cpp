@@ -16,6 +16,7 @@
 
 #include "app/cmd.hpp"
 #include "app/foreign_logs.hpp"
+#include "child_process.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
 #include "gtk_driving.hpp"
@@ -81,15 +82,18 @@ protected:
         root_ = fs::temp_directory_path() /
                 ("kelmo-pages-" + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        framework::testing::remove_tree(root_);
         fs::create_directories(root_ / "bin");
+        framework::testing::remove_at_exit(root_, true);
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         // A session bus nobody serves (none is started in its place): the file manager is not
         // reached, so the folder goes to xdg-open, which records what it was given.
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-bus").string()).c_str(), 1);
-        write_script(root_ / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.called\"\n");
+        // Written under another name and renamed, so that the record is never seen half made.
+        write_script(root_ / "bin" / "xdg-open",
+                     "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.$$.part\"\nmv \"$0.$$.part\" \"$0.called\"\n");
         path_before_ = std::getenv("PATH");
         setenv("PATH", ((root_ / "bin").string() + ":" + path_before_).c_str(), 1);
         page_ = brotli(test_page);
@@ -101,7 +105,6 @@ protected:
         }
         pump_until([&] { return std::ranges::none_of(windows_, &framework::Window::is_alive); }, page_wait);
         setenv("PATH", path_before_.c_str(), 1);
-        fs::remove_all(root_);
     }
 
     fs::path settings_file() const { return root_ / "config" / "com.draventhal.kelmo" / "kelmo.conf.json"; }
@@ -197,14 +200,20 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
     EXPECT_EQ(reports[8].answer, (json{{"ok", true}, {"value", nullptr}}));
     EXPECT_EQ(reports[9].answer, (json{{"ok", true}, {"value", nullptr}}));
 
-    std::vector<std::string> checks;
-    for (const auto& line : log.lines()) {
-        if (line.target == "kelmo::utils" && line.message.starts_with("run_check_update")) {
-            checks.push_back(line.message);
+    const auto lines_starting = [&log](std::string_view start) {
+        std::vector<std::string> out;
+        for (const auto& line : log.lines()) {
+            if (line.target == "kelmo::utils" && line.message.starts_with(start)) {
+                out.push_back(line.message);
+            }
         }
-    }
-    EXPECT_EQ(checks, (std::vector<std::string>{"run_check_update: silent=true has_msg=None",
-                                                "run_check_update: silent=false has_msg=Some(true)"}));
+        return out;
+    };
+    EXPECT_EQ(lines_starting("run_check_update"),
+              (std::vector<std::string>{"run_check_update: silent=true has_msg=None",
+                                        "run_check_update: silent=false has_msg=Some(true)"}));
+    // The checks run on past the page's answers; the test ends only after them.
+    EXPECT_TRUE(pump_until([&] { return lines_starting("check update error: ").size() == 2; }, page_wait));
 }
 
 // What a page sends stands in the log escaped and cut, and its refusals come counted.
