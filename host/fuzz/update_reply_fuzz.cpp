@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const auto reply = read_reply(body);
     if (!reply) {
-        check(!reply.error().description.empty(), "a failure without a description");
+        check(!reply.error().message.empty(), "a failure without a description");
         return 0;
     }
     const auto written = to_string(reply->version);
@@ -32,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(version.has_value(), "the version's text does not read");
     check(compare(*version, reply->version) == std::strong_ordering::equal, "the version's text reads differently");
     const auto release = choose_release(*reply, "windows-x86_64");
-    check(release ? !release->url.empty() : !release.error().empty(), "a download without an address");
+    check(release ? !release->url.empty() : !release.error().message.empty(), "a download without an address");
     return 0;
 }

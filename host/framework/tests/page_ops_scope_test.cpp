@@ -46,7 +46,7 @@ TEST(HttpScope, AddressesAtOrBelowTheBasePass) {
 
 TEST(HttpScope, AnswersTheNormalisedAddressToRequest) {
     auto url = url_in_scope("http://127.0.0.1:8080/api/a/./b/../c", {"http://127.0.0.1:8080/api/"});
-    ASSERT_TRUE(url) << url.error();
+    ASSERT_TRUE(url) << url.error().message;
     EXPECT_EQ(*url, "http://127.0.0.1:8080/api/a/c");
     EXPECT_FALSE(url_in_scope("http://127.0.0.1/", {}));
 }
@@ -83,7 +83,7 @@ TEST(HttpClient, ReadsStatusHeadersAndBodyFromARealServer) {
     testing::HttpServer server;
     server.route("/api/ping", "pong", "text/plain");
     auto response = perform(HttpRequest{"GET", server.url("127.0.0.1", "/api/ping"), {{"X-Test", "1"}}, {}, 5});
-    ASSERT_TRUE(response) << response.error();
+    ASSERT_TRUE(response) << response.error().message;
     EXPECT_EQ(response->status, 200);
     EXPECT_EQ(response->status_text, "OK");
     EXPECT_EQ(response->body, "pong");

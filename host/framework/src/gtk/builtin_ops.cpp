@@ -1,30 +1,22 @@
 #include "gtk/app_core.hpp"
+#include "ops/op_args.hpp"
 
 #include <framework/updater.hpp>
 
 namespace framework::gtk {
 namespace {
 
-std::optional<std::string> text_arg(const nlohmann::ordered_json& args, const char* key) {
-    if (!args.is_object() || !args.contains(key) || !args[key].is_string()) {
-        return std::nullopt;
-    }
-    return args[key].get<std::string>();
-}
-
-nlohmann::ordered_json payload_arg(const nlohmann::ordered_json& args) {
-    return args.is_object() && args.contains("payload") ? args["payload"] : nlohmann::ordered_json(nullptr);
-}
-
 void emit(ops::Call call, bool to_label) {
-    auto event = text_arg(call.args, "event");
-    auto label = text_arg(call.args, "label");
+    ops::ArgReader args(call.args);
+    auto event = args.optional<std::string>("event");
+    auto label = args.optional<std::string>("label");
+    auto payload = args.optional<nlohmann::ordered_json>("payload").value_or(nullptr);
     if (!event || (to_label && !label)) {
         call.responder.reject(to_label ? "emit_to needs the texts label and event" : "emit needs the text event");
         return;
     }
     auto target = to_label ? std::optional<std::string_view>(*label) : std::nullopt;
-    deliver_event(*call.app.core(), target, *event, payload_arg(call.args), call.window.label());
+    deliver_event(*call.app.core(), target, *event, payload, call.window.label());
     if (!to_label) updater_page_event(call.app, *event);
     call.responder.resolve(nullptr);
 }

@@ -19,8 +19,9 @@ void on_text(GtkClipboard*, const gchar* text, gpointer data) {
 
 void register_clipboard_ops(OpTable& table) {
     table.add("clipboard", "write_text", [](Call call) {
-        auto text = required_arg<std::string>(call.args, "text");
-        if (!text) return call.responder.reject(text.error());
+        ArgReader args(call.args);
+        auto text = args.required<std::string>("text");
+        if (args.refused(call.responder)) return;
         gtk_clipboard_set_text(clipboard(), text->c_str(), static_cast<gint>(text->size()));
         call.responder.resolve(nullptr);
     });

@@ -30,19 +30,16 @@ struct Chooser {
     bool directory = false;
 };
 
-std::expected<Chooser, std::string> chooser_of(const nlohmann::ordered_json& args) {
-    auto title = optional_arg<std::string>(args, "title");
-    auto default_path = optional_arg<std::string>(args, "defaultPath");
-    auto filters = optional_arg<std::vector<Filter>>(args, "filters");
-    auto multiple = optional_arg<bool>(args, "multiple");
-    auto directory = optional_arg<bool>(args, "directory");
-    if (!title) return std::unexpected(title.error());
-    if (!default_path) return std::unexpected(default_path.error());
-    if (!filters) return std::unexpected(filters.error());
-    if (!multiple) return std::unexpected(multiple.error());
-    if (!directory) return std::unexpected(directory.error());
-    return Chooser{*title, *default_path, filters->value_or(std::vector<Filter>{}), multiple->value_or(false),
-                   directory->value_or(false)};
+std::expected<Chooser, Error> chooser_of(const nlohmann::ordered_json& json_args) {
+    ArgReader args(json_args);
+    auto title = args.optional<std::string>("title");
+    auto default_path = args.optional<std::string>("defaultPath");
+    auto filters = args.optional<std::vector<Filter>>("filters");
+    auto multiple = args.optional<bool>("multiple");
+    auto directory = args.optional<bool>("directory");
+    if (args.error()) return std::unexpected(*args.error());
+    return Chooser{title, default_path, filters.value_or(std::vector<Filter>{}), multiple.value_or(false),
+                   directory.value_or(false)};
 }
 
 // "exe" matches "a.exe" and "A.EXE" alike.
@@ -109,7 +106,7 @@ void drop_pending(gpointer data, GClosure*) { delete static_cast<Pending*>(data)
 
 void run_chooser(Call call, GtkFileChooserAction action) {
     auto options = chooser_of(call.args);
-    if (!options) return call.responder.reject(options.error());
+    if (!options) return call.responder.reject(options.error().message);
     if (action == GTK_FILE_CHOOSER_ACTION_OPEN && options->directory) action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
     const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
     const std::string title = options->title.value_or(call.app.config().product_name);

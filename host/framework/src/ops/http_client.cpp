@@ -49,12 +49,12 @@ struct ListDeleter {
 
 }  // namespace
 
-std::expected<HttpResponse, std::string> perform(const HttpRequest& request) {
+std::expected<HttpResponse, Error> perform(const HttpRequest& request) {
     static std::once_flag global;
     std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return std::unexpected(std::string("the HTTP client could not start"));
+    if (!curl) return std::unexpected(Error{"the HTTP client could not start"});
     HttpResponse response;
     std::unique_ptr<curl_slist, ListDeleter> headers;
     for (const auto& [name, value] : request.headers) {
@@ -82,7 +82,7 @@ std::expected<HttpResponse, std::string> perform(const HttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &response);
 
     if (const CURLcode code = curl_easy_perform(c); code != CURLE_OK)
-        return std::unexpected(fmt::format("the request failed: {}", curl_easy_strerror(code)));
+        return std::unexpected(Error{fmt::format("the request failed: {}", curl_easy_strerror(code))});
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     char* location = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) response.redirect_to = location;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <framework/error.hpp>
+
 namespace framework::ops {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -27,6 +29,6 @@ struct HttpResponse {
     std::optional<std::string> redirect_to;  // absolute, for a 3xx answer with a Location
 };
 
-std::expected<HttpResponse, std::string> perform(const HttpRequest& request);
+std::expected<HttpResponse, Error> perform(const HttpRequest& request);
 
 }  // namespace framework::ops

@@ -25,39 +25,36 @@ std::string valid_utf8(const std::string& bytes) {
 // CR or LF would end a line of the request early and NUL would cut it short on the wire.
 bool one_line(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
 
-std::expected<void, std::string> fits_the_wire(const HttpRequest& request) {
-    if (!one_line(request.method)) return std::unexpected(std::string("the method may not hold CR, LF or NUL"));
+std::expected<void, Error> fits_the_wire(const HttpRequest& request) {
+    if (!one_line(request.method)) return std::unexpected(Error{"the method may not hold CR, LF or NUL"});
     for (const auto& [name, value] : request.headers) {
         if (!one_line(name) || !one_line(value))
-            return std::unexpected(std::string("a header name or value may not hold CR, LF or NUL"));
+            return std::unexpected(Error{"a header name or value may not hold CR, LF or NUL"});
     }
     return {};
 }
 
-std::expected<HttpRequest, std::string> request_of(const nlohmann::ordered_json& args) {
+std::expected<HttpRequest, Error> request_of(const nlohmann::ordered_json& json_args) {
     HttpRequest request;
-    auto url = required_arg<std::string>(args, "url");
-    auto method = optional_arg<std::string>(args, "method");
-    auto headers = optional_arg<std::map<std::string, std::string>>(args, "headers");
-    auto body = optional_arg<std::string>(args, "body");
-    auto timeout = optional_arg<long>(args, "timeout");
-    if (!url) return std::unexpected(url.error());
-    if (!method) return std::unexpected(method.error());
-    if (!headers) return std::unexpected(headers.error());
-    if (!body) return std::unexpected(body.error());
-    if (!timeout) return std::unexpected(timeout.error());
+    ArgReader args(json_args);
+    auto url = args.required<std::string>("url");
+    auto method = args.optional<std::string>("method");
+    auto headers = args.optional<std::map<std::string, std::string>>("headers");
+    auto body = args.optional<std::string>("body");
+    auto timeout = args.optional<long>("timeout");
+    if (args.error()) return std::unexpected(*args.error());
     request.url = *url;
-    request.method = method->value_or("GET");
+    request.method = method.value_or("GET");
     for (auto& c : request.method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (*headers) request.headers.assign((*headers)->begin(), (*headers)->end());
-    request.body = *body;
-    request.timeout_seconds = *timeout;
+    if (headers) request.headers.assign(headers->begin(), headers->end());
+    request.body = body;
+    request.timeout_seconds = timeout;
     if (auto fits = fits_the_wire(request); !fits) return std::unexpected(fits.error());
     return request;
 }
 
 // Redirects are followed only while they stay inside the allowed addresses.
-std::expected<HttpResponse, std::string> fetch(HttpRequest request, const std::vector<std::string>& bases) {
+std::expected<HttpResponse, Error> fetch(HttpRequest request, const std::vector<std::string>& bases) {
     for (int hop = 0;; ++hop) {
         auto url = url_in_scope(request.url, bases);
         if (!url) return std::unexpected(url.error());
@@ -89,14 +86,14 @@ nlohmann::ordered_json answer_of(const HttpResponse& response) {
 void register_http_ops(OpTable& table) {
     table.add("http", "fetch", [](Call call) {
         auto request = request_of(call.args);
-        if (!request) return call.responder.reject(request.error());
+        if (!request) return call.responder.reject(request.error().message);
         auto bases = call.app.config().scopes.http_allowed;
         // Refuse before leaving the main thread, so that a refused call has no effect at all.
-        if (auto allowed = url_in_scope(request->url, bases); !allowed) return call.responder.reject(allowed.error());
+        if (auto allowed = url_in_scope(request->url, bases); !allowed) return call.responder.reject(allowed.error().message);
         spawn_io([request = std::move(*request), bases = std::move(bases), responder = std::move(call.responder)] {
             auto response = fetch(request, bases);
             if (response) responder.resolve(answer_of(*response));
-            else responder.reject(response.error());
+            else responder.reject(response.error().message);
         });
     });
 }

@@ -51,12 +51,12 @@ void register_notification_ops(OpTable& table) {
     table.add("notification", "is_permission_granted", [](Call call) { call.responder.resolve(true); });
     table.add("notification", "request_permission", [](Call call) { call.responder.resolve("granted"); });
     table.add("notification", "notify", [](Call call) {
-        auto title = required_arg<std::string>(call.args, "title");
-        auto body = optional_arg<std::string>(call.args, "body");
-        if (!title) return call.responder.reject(title.error());
-        if (!body) return call.responder.reject(body.error());
+        ArgReader args(call.args);
+        auto title = args.required<std::string>("title");
+        auto body = args.optional<std::string>("body");
+        if (args.refused(call.responder)) return;
         auto* pending = new Pending{std::move(call.responder), call.app.config().product_name, std::move(*title),
-                                    body->value_or("")};
+                                    body.value_or("")};
         g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, pending);
     });
 }

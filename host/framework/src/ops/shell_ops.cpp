@@ -25,8 +25,9 @@ void on_opened(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void open(Call call) {
-    auto address = required_arg<std::string>(call.args, "path");
-    if (!address) return call.responder.reject(address.error());
+    ArgReader args(call.args);
+    auto address = args.required<std::string>("path");
+    if (args.refused(call.responder)) return;
     const auto& pattern = call.app.config().scopes.shell_open;
     if (!pattern) return call.responder.reject("opening addresses is not allowed");
     auto allowed = matches_from_start(*pattern, *address);
@@ -71,15 +72,15 @@ void on_finished(GObject* source, GAsyncResult* result, gpointer data) {
 
 // Only a configured command runs, with exactly its configured arguments and without a shell.
 void execute(Call call) {
-    auto name = required_arg<std::string>(call.args, "program");
-    auto args = optional_arg<std::vector<std::string>>(call.args, "args");
-    if (!name) return call.responder.reject(name.error());
-    if (!args) return call.responder.reject(args.error());
+    ArgReader reader(call.args);
+    auto name = reader.required<std::string>("program");
+    auto args = reader.optional<std::vector<std::string>>("args");
+    if (reader.refused(call.responder)) return;
     const auto& commands = call.app.config().scopes.shell_commands;
     const auto command = std::ranges::find(commands, *name, &ShellCommand::name);
     if (command == commands.end())
         return call.responder.reject(fmt::format("`{}` is not a command this application may run", *name));
-    if (args->value_or(std::vector<std::string>{}) != command->args)
+    if (args.value_or(std::vector<std::string>{}) != command->args)
         return call.responder.reject(fmt::format("command `{}` does not take these arguments", *name));
 
     std::vector<const char*> argv{command->program.c_str()};

@@ -43,10 +43,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-std::expected<FetchResponse, std::string> fetch(const FetchRequest& request) {
+std::expected<FetchResponse, Error> fetch(const FetchRequest& request) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
-        return std::unexpected(std::string("the HTTP client could not start"));
+        return std::unexpected(Error{"the HTTP client could not start"});
     }
     const std::string accept = "Accept: " + request.accept;
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, accept.c_str()),
@@ -64,7 +64,7 @@ std::expected<FetchResponse, std::string> fetch(const FetchRequest& request) {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
     if (const CURLcode code = curl_easy_perform(c); code != CURLE_OK) {
-        return std::unexpected(fmt::format("the request to {} failed: {}", request.url, curl_easy_strerror(code)));
+        return std::unexpected(Error{fmt::format("the request to {} failed: {}", request.url, curl_easy_strerror(code))});
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     return std::move(transfer.response);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <framework/error.hpp>
+
 namespace framework::updater {
 
 // One fixed agent text for the check and the download (a literal, so data() ends with NUL).
@@ -27,7 +29,7 @@ struct FetchResponse {
 };
 
 // Blocks until the transfer ends; the error describes a request that got no answer.
-std::expected<FetchResponse, std::string> fetch(const FetchRequest& request);
+std::expected<FetchResponse, Error> fetch(const FetchRequest& request);
 
 // "404 Not Found"; a status without a known reason phrase gets "<unknown status code>".
 std::string status_text(long status);

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 enum class Lookup { path, search };
 
 // Started from an argument list, never through a shell; the error is the system's description.
-std::expected<pid_t, std::string> start(const std::string& program, const Args& args, Lookup lookup) {
+std::expected<pid_t, Error> start(const std::string& program, const Args& args, Lookup lookup) {
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -41,13 +41,13 @@ std::expected<pid_t, std::string> start(const std::string& program, const Args& 
     const int rc = (lookup == Lookup::search ? posix_spawnp : posix_spawn)(&pid, program.c_str(), nullptr,
                                                                           attributes.get(), pointers.data(), environ);
     if (rc != 0) {
-        return std::unexpected(std::generic_category().message(rc));
+        return std::unexpected(Error{std::generic_category().message(rc)});
     }
     return pid;
 }
 
 // The exit code of a program run to its end, or the reason it could not run.
-std::expected<int, std::string> run(const std::string& program, const Args& args) {
+std::expected<int, Error> run(const std::string& program, const Args& args) {
     auto pid = start(program, args, Lookup::search);
     if (!pid) {
         return std::unexpected(pid.error());
@@ -55,7 +55,7 @@ std::expected<int, std::string> run(const std::string& program, const Args& args
     int status = 0;
     while (::waitpid(*pid, &status, 0) < 0) {
         if (errno != EINTR) {
-            return std::unexpected(std::generic_category().message(errno));
+            return std::unexpected(Error{std::generic_category().message(errno)});
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -63,16 +63,16 @@ std::expected<int, std::string> run(const std::string& program, const Args& args
 
 [[noreturn]] void end_for_installer() { exit_at_once(0); }
 
-std::string start_msiexec(const std::string& package_path, const StartSettings& settings) {
+Error start_msiexec(const std::string& package_path, const StartSettings& settings) {
     const auto args = msiexec_args(package_path, settings.install_mode, settings.extra, settings.program_args);
     if (auto started = start(local_program(msiexec_file(settings.system_root)), args, Lookup::search); !started) {
-        return system_error(started.error());
+        return system_error(started.error().message);
     }
     end_for_installer();
 }
 
 // The scheduled task that runs the package without asking for elevation, when there is one.
-std::string start_msi(const Package& package, bool with_elevated_task, const StartSettings& settings) {
+Error start_msi(const Package& package, bool with_elevated_task, const StartSettings& settings) {
     if (!with_elevated_task || !settings.exe_file_name) {
         return start_msiexec(package.installer.string(), settings);
     }
@@ -88,7 +88,7 @@ std::string start_msi(const Package& package, bool with_elevated_task, const Sta
     }
     auto ran = run("schtasks", schtasks_run_args(task));
     if (!ran) {
-        return system_error(ran.error());
+        return system_error(ran.error().message);
     }
     if (*ran == 0) {
         end_for_installer();
@@ -96,7 +96,7 @@ std::string start_msi(const Package& package, bool with_elevated_task, const Sta
     return start_msiexec(moved, settings);
 }
 
-std::string start_nsis(const Package& package, const StartSettings& settings) {
+Error start_nsis(const Package& package, const StartSettings& settings) {
     std::error_code ec;
     fs::permissions(package.installer, fs::perms::owner_exec, fs::perm_options::add, ec);
     if (ec) {
@@ -104,7 +104,7 @@ std::string start_nsis(const Package& package, const StartSettings& settings) {
     }
     const auto args = nsis_args(settings.install_mode, settings.program_args, settings.extra);
     if (auto started = start(package.installer.string(), args, Lookup::path); !started) {
-        return system_error(started.error());
+        return system_error(started.error().message);
     }
     end_for_installer();
 }
@@ -136,7 +136,7 @@ StartSettings own_start_settings(std::string install_mode, Args extra) {
     return settings;
 }
 
-std::string start_installer(const Package& package, bool with_elevated_task, const StartSettings& settings) {
+Error start_installer(const Package& package, bool with_elevated_task, const StartSettings& settings) {
     return package.kind == InstallerKind::nsis ? start_nsis(package, settings)
                                                : start_msi(package, with_elevated_task, settings);
 }
