@@ -7,7 +7,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <expected>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -30,8 +32,6 @@ namespace {
 constexpr std::string_view target = "kelmo::utils";
 
 enum class Streams { inherited, silenced };
-// A bare name is looked up on PATH; a program chosen by its path is started from that path.
-enum class Lookup { search_path, as_given };
 
 struct FileActions {
     posix_spawn_file_actions_t actions;
@@ -42,8 +42,7 @@ struct FileActions {
 };
 
 // Started from an argv, never through a shell.
-std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, Streams streams,
-                                        Lookup lookup = Lookup::search_path) {
+std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, Streams streams) {
     std::vector<char*> args;
     for (const std::string& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -56,8 +55,7 @@ std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv, St
     }
     const framework::SpawnAttributes attributes;
     pid_t pid = 0;
-    const auto start = lookup == Lookup::search_path ? posix_spawnp : posix_spawn;
-    int rc = start(&pid, args[0], &files.actions, attributes.get(), args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &files.actions, attributes.get(), args.data(), environ);
     if (rc != 0) {
         return std::unexpected(std::generic_category().message(rc));
     }
@@ -154,18 +152,6 @@ void open_file(std::string_view path) {
     if (!show_item_over_dbus(file)) {
         open_folder(file);
     }
-}
-
-std::expected<void, std::string> run_and_wait(const std::string& program, const std::string& argument) {
-    auto pid = spawn({program, argument}, Streams::inherited, Lookup::as_given);
-    if (!pid) {
-        return std::unexpected(pid.error());
-    }
-    auto status = wait_for(*pid);
-    if (!status) {
-        return std::unexpected(status.error());
-    }
-    return {};
 }
 
 }  // namespace kelmo::utils

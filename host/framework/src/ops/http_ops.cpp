@@ -5,22 +5,15 @@
 
 #include <framework/tasks.hpp>
 
-#include <glib.h>
-
 #include <map>
+
+#include "utf8.hpp"
 
 namespace framework::ops {
 
 namespace {
 
 constexpr int max_redirects = 10;
-
-std::string valid_utf8(const std::string& bytes) {
-    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    std::string text = valid;
-    g_free(valid);
-    return text;
-}
 
 // CR or LF would end a line of the request early and NUL would cut it short on the wire.
 bool one_line(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
+#include "utf8.hpp"
+
 namespace framework::updater {
 namespace {
 
@@ -29,41 +31,6 @@ std::optional<Bytes> from_base64(std::string_view text) {
     }
     out.resize(length);
     return out;
-}
-
-bool is_utf8(const Bytes& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char c = bytes[i];
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= bytes.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (bytes[i + k] & 0x3F);
-        }
-        static constexpr std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Only the line ending goes: blanks at the end of a trusted comment are signed with it.
@@ -181,10 +148,10 @@ std::expected<void, Error> verify_signature(std::string_view content, std::strin
         return std::unexpected(Error{fmt::format("Signature decoding error: the {} is not base64 text",
                                            key_text ? "signature" : "public key")});
     }
-    if (!is_utf8(*key_text) || !is_utf8(*signature_text)) {
+    auto as_text = [](const Bytes& b) { return std::string_view(reinterpret_cast<const char*>(b.data()), b.size()); };
+    if (!is_utf8(as_text(*key_text)) || !is_utf8(as_text(*signature_text))) {
         return std::unexpected(Error{fmt::format("the signature `{}` cannot be read as UTF-8 text", signature_base64)});
     }
-    auto as_text = [](const Bytes& b) { return std::string_view(reinterpret_cast<const char*>(b.data()), b.size()); };
     auto key = decode_public_key(as_text(*key_text));
     auto signature = key ? decode_signature(as_text(*signature_text)) : std::unexpected(key.error());
     auto checked = signature ? verify(content, *key, *signature) : std::unexpected(signature.error());
