@@ -2,6 +2,9 @@
 // The one way work reaches the GTK main loop from other threads.
 
 #include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 
 namespace framework::gtk {
 
@@ -20,5 +23,26 @@ void stop_accepting_posts();
 
 // Runs fn on the main thread and waits for its result; false when the loop no longer runs.
 bool run_on_main_and_wait(const std::function<void()>& fn);
+
+// Queues start to the main loop and waits for the answer it gives, then or later, through the
+// function it is handed; none when the loop drops the request or start drops it unanswered. Not
+// on the main thread, whose loop could not run meanwhile.
+template <typename T>
+std::optional<T> await_on_main(std::function<void(std::function<void(T)> answer)> start) {
+    auto promise = std::make_shared<std::promise<T>>();
+    auto future = promise->get_future();
+    const bool queued = defer_to_main([start = std::move(start), promise]() mutable {
+        start([promise](T value) { promise->set_value(std::move(value)); });
+    });
+    if (!queued) {
+        return std::nullopt;
+    }
+    promise.reset();
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace framework::gtk

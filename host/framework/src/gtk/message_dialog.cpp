@@ -5,7 +5,6 @@
 
 #include <framework/failure.hpp>
 
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -74,21 +73,13 @@ void add_buttons(GtkDialog* dialog, const DialogSpec& spec) {
     gtk_dialog_add_button(dialog, caption(spec.ok_label, accept), yes_no ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
 }
 
+// A dialog the loop cannot show answers false.
 bool wait_on_main(const DialogSpec& spec, const std::optional<Window>& owner) {
-    auto answer = std::make_shared<std::promise<bool>>();
-    auto future = answer->get_future();
-    // Queued, never run here: posting from a thread while the loop is between iterations
-    // could otherwise run the dialog on this thread.
-    const bool posted = defer_to_main([spec = DialogSpec(spec), owner, answer]() mutable {
-        if (owner) spec.owner = native_window(*owner);
-        present_message_dialog(spec, [answer](bool value) { answer->set_value(value); });
-    });
-    if (!posted) return false;
-    try {
-        return future.get();
-    } catch (const std::future_error&) {
-        return false;  // the loop dropped the request unserved
-    }
+    return await_on_main<bool>([spec = DialogSpec(spec), owner](std::function<void(bool)> answer) mutable {
+               if (owner) spec.owner = native_window(*owner);
+               present_message_dialog(spec, std::move(answer));
+           })
+        .value_or(false);
 }
 
 bool answer_on_main_thread(const DialogSpec& spec, const std::optional<Window>& owner) {

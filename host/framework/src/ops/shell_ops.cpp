@@ -1,11 +1,10 @@
+#include "gtk/desktop.hpp"
 #include "ops/op_args.hpp"
 #include "ops/page_groups.hpp"
 #include "ops/shell_scope.hpp"
 
 #include <framework/process.hpp>
 #include <framework/tasks.hpp>
-
-#include <gio/gio.h>
 
 #include <algorithm>
 #include <vector>
@@ -18,19 +17,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string take_error(GError* error) {
-    std::string text = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
-    return text;
-}
-
-void on_opened(GObject*, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Responder> responder(static_cast<Responder*>(data));
-    GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri_finish(result, &error)) responder->resolve(nullptr);
-    else responder->reject(fmt::format("could not open the address: {}", take_error(error)));
-}
-
 void open(Call call) {
     ArgReader args(call.args);
     auto address = args.required<std::string>("path");
@@ -41,8 +27,10 @@ void open(Call call) {
     if (!allowed) return call.responder.reject(allowed.error().message);
     if (!*allowed)
         return call.responder.reject(fmt::format("`{}` does not match the addresses this application may open", *address));
-    g_app_info_launch_default_for_uri_async(address->c_str(), nullptr, nullptr, on_opened,
-                                            new Responder(std::move(call.responder)));
+    gtk::open_with_default_handler(*address, [responder = std::move(call.responder)](auto opened) {
+        if (opened) responder.resolve(nullptr);
+        else responder.reject(fmt::format("could not open the address: {}", opened.error()));
+    });
 }
 
 // Only a configured command runs, with exactly its configured arguments and without a shell.
