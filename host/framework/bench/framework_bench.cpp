@@ -53,7 +53,7 @@ struct Bench {
         config.security.scheme = "fwbench";
         Builder builder;
         builder.invoke_handler([](Invoke call) { call.responder.resolve("pong"); });
-        app = builder.build(Context{config, set, {}, {}, {}}).value();
+        app = builder.build(Context{config, set, {}, {}}).value();
         window = app->window_builder("main", "./no-such-page.html").build().value();
         wait_loaded(*window);
         auto* context = webkit_web_view_get_context(gtk::native_web_view(*window));

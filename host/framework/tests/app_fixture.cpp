@@ -125,7 +125,7 @@ AppConfig AppFixture::config() const {
 App AppFixture::build(Builder& builder) { return build(builder, config()); }
 
 App AppFixture::build(Builder& builder, AppConfig config) {
-    auto app = builder.build(Context{std::move(config), assets_.set(), {}, {}, {}});
+    auto app = builder.build(Context{std::move(config), assets_.set(), {}, {}});
     EXPECT_TRUE(app) << (app ? "" : app.error().message);
     apps_.push_back(*app);
     return *app;

@@ -58,7 +58,7 @@ TEST(ClearConfig, EndsAtOnceWithoutRunningWhatWasQueued) {
         config->tray.reset();
         framework::Builder builder;
         builder.manage(states::AppState{});
-        auto app = builder.build({std::move(*config), {}, {}, {}, {}});
+        auto app = builder.build({std::move(*config), {}, {}, {}});
         if (!app) {
             _exit(4);
         }

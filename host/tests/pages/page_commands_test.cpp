@@ -141,7 +141,7 @@ protected:
         config->windows.clear();
         // The update checks these pages start must stay on this machine: nothing listens there.
         config->updater.endpoints = {"http://127.0.0.1:9/pc/appUpdate"};
-        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}, {}});
+        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}});
         EXPECT_TRUE(app.has_value()) << (app ? "" : app.error().message);
         if (!app) {
             return reports;

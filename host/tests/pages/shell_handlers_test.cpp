@@ -164,7 +164,7 @@ protected:
         ASSERT_TRUE(config.has_value());
         config->windows.clear();
         config->updater.endpoints = {server_.url("127.0.0.1", "/update")};
-        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}, {}});
+        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}});
         ASSERT_TRUE(app.has_value()) << (app ? "" : app.error().message);
         app_.emplace(std::move(*app));
         ASSERT_TRUE(app_->window_builder("main", "./index.html").title("shell main").menu(menu::window_menu()).build());

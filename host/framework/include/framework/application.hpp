@@ -23,15 +23,9 @@ namespace framework {
 
 class App;
 
-struct PackageInfo {
-    std::string authors;
-    std::string description;
-};
-
 struct Context {
     AppConfig config;
     AssetSet assets;
-    PackageInfo package;
     std::span<const unsigned char> window_icon;  // PNG
     std::span<const unsigned char> tray_icon;    // PNG
 };

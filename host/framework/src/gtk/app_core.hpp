@@ -27,7 +27,6 @@ namespace framework::detail {
 struct AppCore {
     AppConfig config;
     AssetSet assets;
-    PackageInfo package;
     std::span<const unsigned char> window_icon;
 
     std::map<std::type_index, std::shared_ptr<void>> states;

@@ -109,7 +109,6 @@ std::expected<App, Error> Builder::build(Context context) {
     core->self = core;
     core->config = std::move(context.config);
     core->assets = context.assets;
-    core->package = std::move(context.package);
     core->window_icon = context.window_icon;
     core->states = std::move(parts_->states);
     core->on_menu = std::move(parts_->on_menu);
