@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "uri.hpp"
+#include "platform.hpp"
 
 namespace framework {
 namespace {
@@ -79,7 +79,7 @@ Security read_security(const json& j) {
     if (auto it = j.find("remoteAccess"); it != j.end()) {
         for (const auto& r : *it) {
             const auto url = required_text(r, "url");
-            RemoteAccess access{parse_uri(url).host, {}};
+            RemoteAccess access{platform::parse_uri(url).host, {}};
             if (access.host.empty()) {
                 throw std::invalid_argument(fmt::format("remote access address \"{}\" names no host", url));
             }

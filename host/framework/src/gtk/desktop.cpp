@@ -1,5 +1,3 @@
-#include "gtk/desktop.hpp"
-
 #include <framework/desktop.hpp>
 
 #include <fmt/format.h>
@@ -7,7 +5,8 @@
 
 #include <memory>
 
-#include "gtk/main_thread.hpp"
+#include "main_thread.hpp"
+#include "platform.hpp"
 
 namespace framework {
 namespace gtk {
@@ -66,15 +65,18 @@ void on_finished(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 }  // namespace
+}  // namespace gtk
 
-void open_with_default_handler(const std::string& address,
-                               std::function<void(std::expected<std::string, Error>)> done) {
-    auto* launch = new Launch{std::move(done), address, g_app_launch_context_new(), {}};
-    g_signal_connect(launch->context, "launched", G_CALLBACK(on_launched), launch);
-    g_app_info_launch_default_for_uri_async(address.c_str(), launch->context, nullptr, on_finished, launch);
+namespace platform {
+
+void open_address(const std::string& address, std::function<void(std::expected<std::string, Error>)> done) {
+    FRAMEWORK_ASSERT_MAIN_THREAD();
+    auto* launch = new gtk::Launch{std::move(done), address, g_app_launch_context_new(), {}};
+    g_signal_connect(launch->context, "launched", G_CALLBACK(gtk::on_launched), launch);
+    g_app_info_launch_default_for_uri_async(address.c_str(), launch->context, nullptr, gtk::on_finished, launch);
 }
 
-}  // namespace gtk
+}  // namespace platform
 
 std::expected<std::string, Error> show_in_file_manager(const std::filesystem::path& file) {
     auto address = gtk::file_uri(file);
@@ -104,9 +106,9 @@ std::expected<std::string, Error> open_with_default_program(const std::filesyste
     if (!address) {
         return std::unexpected(address.error());
     }
-    auto outcome = gtk::await_on_main<std::expected<std::string, Error>>(
+    auto outcome = await_on_main<std::expected<std::string, Error>>(
         [address = *address](std::function<void(std::expected<std::string, Error>)> answer) {
-            gtk::open_with_default_handler(address, std::move(answer));
+            platform::open_address(address, std::move(answer));
         });
     if (!outcome) {
         return std::unexpected(Error{"the event loop no longer runs", ErrorKind::loop_ended});

@@ -6,6 +6,8 @@
 
 #include <framework/tray.hpp>
 
+#include "platform.hpp"
+
 #include <gtk/gtk.h>
 
 #include <deque>
@@ -17,7 +19,7 @@
 
 namespace framework::gtk {
 
-struct TrayIcon {
+struct TrayIcon final : platform::Tray {
     GtkStatusIcon* status_icon = nullptr;
     GtkWidget* menu = nullptr;
     bool menu_on_left_click = false;
@@ -31,7 +33,7 @@ struct TrayIcon {
     TrayIcon() = default;
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
-    ~TrayIcon();
+    ~TrayIcon() override;
 };
 
 // Main thread only. An image that does not decode leaves the icon with a generic one.

@@ -1,20 +1,19 @@
-#include "gtk/message_dialog.hpp"
-#include "gtk/native.hpp"
 #include "ops/op_args.hpp"
 #include "ops/page_groups.hpp"
+#include "platform.hpp"
 
 namespace framework::ops {
 
 namespace {
 
-std::expected<gtk::DialogKind, Error> kind_of(const std::optional<std::string>& name) {
-    if (!name || *name == "info") return gtk::DialogKind::info;
-    if (*name == "warning") return gtk::DialogKind::warning;
-    if (*name == "error") return gtk::DialogKind::error;
+std::expected<platform::DialogKind, Error> kind_of(const std::optional<std::string>& name) {
+    if (!name || *name == "info") return platform::DialogKind::info;
+    if (*name == "warning") return platform::DialogKind::warning;
+    if (*name == "error") return platform::DialogKind::error;
     return std::unexpected(Error{fmt::format("unknown dialog kind `{}`", *name)});
 }
 
-std::expected<gtk::DialogSpec, Error> spec_of(const Call& call, Buttons buttons) {
+std::expected<platform::DialogSpec, Error> spec_of(const Call& call, Buttons buttons) {
     ArgReader args(call.args);
     auto message = args.required<std::string>("message");
     auto title = args.optional<std::string>("title");
@@ -24,20 +23,20 @@ std::expected<gtk::DialogSpec, Error> spec_of(const Call& call, Buttons buttons)
     if (args.error()) return std::unexpected(*args.error());
     auto kind = kind_of(kind_name);
     if (!kind) return std::unexpected(kind.error());
-    return gtk::DialogSpec{title.value_or(call.app.config().product_name),
+    return platform::DialogSpec{title.value_or(call.app.config().product_name),
                            *message,
                            *kind,
                            buttons,
                            ok_label,
                            cancel_label,
-                           gtk::native_window(call.window)};
+                           call.window};
 }
 
 void add_message_dialog(OpTable& table, std::string op, Buttons buttons) {
     table.add("dialog", std::move(op), [buttons](Call call) {
         auto spec = spec_of(call, buttons);
         if (!spec) return call.responder.reject(spec.error().message);
-        gtk::present_message_dialog(*spec, [responder = std::move(call.responder), buttons](bool answer) {
+        platform::present_dialog(*spec, [responder = std::move(call.responder), buttons](bool answer) {
             responder.resolve(buttons == Buttons::ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(answer));
         });
     });

@@ -1,4 +1,3 @@
-#include "gtk/desktop.hpp"
 #include "ops/op_args.hpp"
 #include "ops/page_groups.hpp"
 #include "ops/shell_scope.hpp"
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform.hpp"
 #include "utf8.hpp"
 
 namespace framework::ops {
@@ -27,7 +27,7 @@ void open(Call call) {
     if (!allowed) return call.responder.reject(allowed.error().message);
     if (!*allowed)
         return call.responder.reject(fmt::format("`{}` does not match the addresses this application may open", *address));
-    gtk::open_with_default_handler(*address, [responder = std::move(call.responder)](auto opened) {
+    platform::open_address(*address, [responder = std::move(call.responder)](auto opened) {
         if (opened) responder.resolve(nullptr);
         else responder.reject(fmt::format("could not open the address: {}", opened.error()));
     });

@@ -1,10 +1,15 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <filesystem>
 #include <system_error>
 
 #include <framework/log_sink.hpp>
 #include <framework/paths.hpp>
 
-#include "gtk/app_core.hpp"
+#include "app_core.hpp"
+#include "gtk/native_window.hpp"
+#include "gtk/tray_icon.hpp"
 
 namespace framework::gtk {
 namespace {
@@ -57,8 +62,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     finish(request, 200, type, std::move(*content), csp);
 }
 
-}  // namespace
-
+// Serves the asset set under the configured scheme and keeps the web views' data under the local
+// data folder joined with the identifier.
 std::expected<WebKitWebContext*, Error> create_web_context(detail::AppCore& app) {
     auto local = local_data_dir();
     if (!local) {
@@ -87,4 +92,45 @@ std::expected<WebKitWebContext*, Error> create_web_context(detail::AppCore& app)
     return context;
 }
 
+// The context is kept for the life of the process: a web view may outlive the application's
+// handles, and its requests still reach the scheme handler.
+class GtkBackend final : public platform::Backend {
+public:
+    GtkBackend(detail::AppCore& app, WebKitWebContext* context) : app_(app), context_(context) {}
+
+    std::unique_ptr<platform::NativeWindow> create_window(const std::shared_ptr<detail::WindowCore>& core,
+                                                          const WindowBuilder::Options& options) override {
+        return create_native_window(app_, context_, core, options);
+    }
+
+    std::unique_ptr<platform::Tray> create_tray(std::span<const unsigned char> png, const TrayMenu& menu,
+                                                bool menu_on_left_click,
+                                                std::function<void(const TrayEvent&)> on_event) override {
+        return create_tray_icon(png, menu, menu_on_left_click, std::move(on_event));
+    }
+
+private:
+    detail::AppCore& app_;
+    WebKitWebContext* context_;
+};
+
+}  // namespace
 }  // namespace framework::gtk
+
+namespace framework::platform {
+
+std::expected<std::unique_ptr<Backend>, Error> start(detail::AppCore& app) {
+    // Done here rather than left to the first web view, which would go on without a display.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* name = gdk_get_display_arg_name();
+        name = name ? name : g_getenv("DISPLAY");
+        return std::unexpected(Error{fmt::format("cannot open display: {}", name ? name : "")});
+    }
+    auto context = gtk::create_web_context(app);
+    if (!context) {
+        return std::unexpected(context.error());
+    }
+    return std::make_unique<gtk::GtkBackend>(app, *context);
+}
+
+}  // namespace framework::platform

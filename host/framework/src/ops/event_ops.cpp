@@ -1,9 +1,7 @@
-#include "gtk/app_core.hpp"
+#include "app_core.hpp"
 #include "ops/op_args.hpp"
 
-#include <framework/updater.hpp>
-
-namespace framework::gtk {
+namespace framework::detail {
 namespace {
 
 void emit(ops::Call call, bool to_label) {
@@ -16,14 +14,17 @@ void emit(ops::Call call, bool to_label) {
         return;
     }
     auto target = to_label ? std::optional<std::string_view>(*label) : std::nullopt;
-    deliver_event(*call.app.core(), target, *event, payload, call.window.label());
-    if (!to_label) updater_page_event(call.app, *event);
+    auto& app = *call.app.core();
+    deliver_event(app, target, *event, payload, call.window.label());
+    if (!to_label) {
+        for (const auto& listener : app.page_event_listeners) listener(call.app, *event);
+    }
     call.responder.resolve(nullptr);
 }
 
 }  // namespace
 
-void register_builtin_ops(ops::OpTable& table) {
+void register_event_ops(ops::OpTable& table) {
     table.add("event", "emit", [](ops::Call call) { emit(std::move(call), false); });
     table.add("event", "emit_to", [](ops::Call call) { emit(std::move(call), true); });
     // Listening is kept by the page itself; the host only delivers.
@@ -31,4 +32,4 @@ void register_builtin_ops(ops::OpTable& table) {
     table.add("event", "unlisten", [](ops::Call call) { call.responder.resolve(nullptr); });
 }
 
-}  // namespace framework::gtk
+}  // namespace framework::detail

@@ -1,27 +1,26 @@
 #pragma once
-// The one way work reaches the GTK main loop from other threads.
+// Which thread may call what. The main thread runs the loop and alone touches windows, dialogs
+// and the tray; other threads reach it through the platform's queue.
 
+#include <cassert>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 
-namespace framework::gtk {
+#include "platform.hpp"
 
-// True on the thread that started the process (the one that runs the GTK main loop).
+// Debug builds stop where a main-thread-only function is called from another thread.
+#define FRAMEWORK_ASSERT_MAIN_THREAD() \
+    assert(::framework::is_main_thread() && "called off the main thread, which alone may call this")
+
+namespace framework {
+
+// True on the thread that started the process (the one that runs the main loop).
 bool is_main_thread();
 
-// Runs fn on the main thread: directly when called there, queued from any other thread.
-// False, and fn dropped, once the loop no longer runs. Safe from any thread.
-bool post_to_main(std::function<void()> fn);
-
-// Always queues fn to run on the main thread after the current handler has returned.
-bool defer_to_main(std::function<void()> fn);
-
-// Marks the loop as ended: later posts fail. Called when the application stops.
-void stop_accepting_posts();
-
-// Runs fn on the main thread and waits for its result; false when the loop no longer runs.
+// Runs fn on the main thread and waits for it; false when the loop no longer runs, or stops
+// before fn has run.
 bool run_on_main_and_wait(const std::function<void()>& fn);
 
 // Queues start to the main loop and waits for the answer it gives, then or later, through the
@@ -31,7 +30,7 @@ template <typename T>
 std::optional<T> await_on_main(std::function<void(std::function<void(T)> answer)> start) {
     auto promise = std::make_shared<std::promise<T>>();
     auto future = promise->get_future();
-    const bool queued = defer_to_main([start = std::move(start), promise]() mutable {
+    const bool queued = platform::defer_to_main([start = std::move(start), promise]() mutable {
         start([promise](T value) { promise->set_value(std::move(value)); });
     });
     if (!queued) {
@@ -45,4 +44,4 @@ std::optional<T> await_on_main(std::function<void(std::function<void(T)> answer)
     }
 }
 
-}  // namespace framework::gtk
+}  // namespace framework
