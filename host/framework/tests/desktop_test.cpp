@@ -49,7 +49,7 @@ TEST_F(Desktop, WithoutAFileManagerOnTheBusShowingFails) {
     const char* bus = g_getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string before = bus ? bus : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home_ / "no-bus").string()).c_str(), 1);
-    EXPECT_FALSE(show_in_file_manager(home_ / "x.txt"));
+    EXPECT_FALSE(off_the_main_thread([&] { return show_in_file_manager(home_ / "x.txt"); }));
     if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
     else unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

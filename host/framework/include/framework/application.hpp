@@ -89,7 +89,7 @@ public:
         return handle_.window_builder(std::move(label), std::move(url));
     }
 
-    // Main thread only: runs the GTK main loop; the process ends inside it.
+    // Main thread only: runs the main loop; the process ends inside it.
     [[noreturn]] void run(RunEventHandler on_event);
 
 private:

@@ -38,7 +38,7 @@ void updater_check(const AppHandle& app, std::function<void(CheckOutcome)> done)
 // process ends with 0 and failed never runs. Otherwise failed runs as a task.
 void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void(Error)> failed);
 
-// Main thread: a page emitted event; the updater answers its own check and install requests
+// Main thread only: a page emitted event; the updater answers its own check and install requests
 // when the configuration makes it active.
 void updater_page_event(const AppHandle& app, std::string_view event);
 

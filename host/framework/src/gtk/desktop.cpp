@@ -79,6 +79,7 @@ void open_address(const std::string& address, std::function<void(std::expected<s
 }  // namespace platform
 
 std::expected<std::string, Error> show_in_file_manager(const std::filesystem::path& file) {
+    assert(!is_main_thread() && "the file manager's answer would hold the loop");
     auto address = gtk::file_uri(file);
     if (!address) {
         return std::unexpected(address.error());
@@ -102,6 +103,7 @@ std::expected<std::string, Error> show_in_file_manager(const std::filesystem::pa
 }
 
 std::expected<std::string, Error> open_with_default_program(const std::filesystem::path& path) {
+    assert(!is_main_thread() && "the start runs on the loop this thread would hold");
     auto address = gtk::file_uri(path);
     if (!address) {
         return std::unexpected(address.error());

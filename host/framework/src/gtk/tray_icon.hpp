@@ -29,6 +29,7 @@ struct TrayIcon final : platform::Tray {
     GObject* indicator = nullptr;  // the status-notifier item, once it has taken over
     std::string indicator_image;   // the image file it shows
     guint fallback_source = 0;
+    GCancellable* probe = g_cancellable_new();  // the question to the bus for a status-notifier host
 
     TrayIcon() = default;
     TrayIcon(const TrayIcon&) = delete;

@@ -6,6 +6,7 @@
 
 #include <framework/tasks.hpp>
 
+#include "main_thread.hpp"
 #include "updater/check.hpp"
 #include "updater/events.hpp"
 #include "updater/install.hpp"
@@ -96,6 +97,7 @@ void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void
 }
 
 void updater_page_event(const AppHandle& app, std::string_view event) {
+    FRAMEWORK_ASSERT_MAIN_THREAD();
     if (!app.config().updater.active) {
         return;
     }
