@@ -239,8 +239,9 @@ int main(int argc, char** argv) {
     const auto round_trip = run_rounds(rounds, {{"framework", benchmark_side("^framework_command/")},
                                                 {"bare WebKit", benchmark_side("^bare_webkit_reply/")},
                                                 {"keep-alive HTTP", benchmark_side("^local_http/")}});
-    print_ratio("command round trip", round_trip, 0, 1, microseconds);
-    print_ratio("command round trip", round_trip, 0, 2, microseconds);
+    constexpr Unit per_call{"µs a call", 1e6};
+    print_ratio("command round trip", round_trip, 0, 1, per_call);
+    print_ratio("command round trip", round_trip, 0, 2, per_call);
     const auto assets = run_rounds(rounds, {{"asset set", benchmark_side("^asset_set/")},
                                             {"files from disk", benchmark_side("^files_from_disk/")}});
     print_ratio("whole asset set fetched", assets, 0, 1, milliseconds);

@@ -48,7 +48,6 @@ struct Unit {
     double per_base;  // units in one second or one byte
 };
 inline constexpr Unit milliseconds{"ms", 1e3};
-inline constexpr Unit microseconds{"µs", 1e6};
 inline constexpr Unit mebibytes{"MiB", 1.0 / (1024 * 1024)};
 
 // The medians of both sides and the ratio of ours to the peer, taken round by round.
