@@ -39,6 +39,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kelmo::bench::report_once("entered");
     if (argc != 4) {
         return 2;
     }
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     kelmo::bench::watch_page_loaded(WEBKIT_WEB_VIEW(view));
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string("peer://localhost/") + argv[1]).c_str());
     gtk_widget_show_all(window);
+    kelmo::bench::report_when_looping();
     gtk_main();
     return 0;
 }

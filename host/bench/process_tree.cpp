@@ -216,14 +216,16 @@ Started::~Started() {
 
 std::expected<std::int64_t, std::string> Started::wait_report(std::string_view event, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const std::string prefix = std::string(event) + " ";
     while (std::chrono::steady_clock::now() < deadline) {
         for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
             const std::string line = pending_.substr(0, end);
             pending_.erase(0, end + 1);
-            if (line.starts_with(prefix)) {
-                return std::stoll(line.substr(prefix.size())) - started_ns_;
+            if (const auto space = line.rfind(' '); space != std::string::npos) {
+                reports_.emplace(line.substr(0, space), std::stoll(line.substr(space + 1)) - started_ns_);
             }
+        }
+        if (const auto at = reports_.find(std::string(event)); at != reports_.end()) {
+            return at->second;
         }
         pollfd ready{.fd = report_, .events = POLLIN, .revents = 0};
         if (poll(&ready, 1, 100) == 1) {

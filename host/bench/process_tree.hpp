@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,8 @@ public:
 
     // Nanoseconds from just before the start to the program's report of event.
     std::expected<std::int64_t, std::string> wait_report(std::string_view event, std::chrono::seconds limit);
+    // Every report read so far, in nanoseconds from the start.
+    const std::map<std::string, std::int64_t>& reports() const { return reports_; }
     // False once the main process has ended.
     bool running();
     // The memory of each process of the tree.
@@ -93,6 +96,7 @@ private:
     bool reaped_ = false;
     int report_ = -1;
     std::string pending_;
+    std::map<std::string, std::int64_t> reports_;
     std::int64_t started_ns_ = 0;
 };
 

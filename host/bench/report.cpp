@@ -23,6 +23,16 @@ void report_once(const char* event) {
     (void)!write(report_fd, line.data(), line.size());
 }
 
+void report_when_looping() {
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer) -> gboolean {
+            report_once("looping");
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+}
+
 void watch_first_draw(GtkWidget* window) {
     g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
                                report_once("drawn");

@@ -16,6 +16,9 @@ std::int64_t monotonic_ns();
 // The line for event, the first time only for each watch.
 void report_once(const char* event);
 
+// "looping" once the main loop runs.
+void report_when_looping();
+
 // "drawn" after the window's first draw.
 void watch_first_draw(GtkWidget* window);
 

@@ -6,7 +6,10 @@
 //
 // xvfb-run -a -s "-screen 0 2560x1600x24" bench_startup [--rounds=N]
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -19,9 +22,13 @@ namespace {
 using namespace kelmo::bench;
 using framework::bench::Measure;
 
+// Every report of a side's starts, in seconds from the start: where its time went.
+using Phases = std::map<std::string, std::vector<double>>;
+
 // Seconds from the start to the program's report of event.
-Measure time_to(const SessionBus& bus, const fs::path& program, std::vector<std::string> args, const char* event) {
-    return [&bus, program, args, event]() -> std::expected<double, std::string> {
+Measure time_to(const SessionBus& bus, const fs::path& program, std::vector<std::string> args, const char* event,
+                Phases& phases) {
+    return [&bus, program, args, event, &phases]() -> std::expected<double, std::string> {
         Sandbox sandbox;
         std::vector<std::string> argv = {sandbox.install(program).string()};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -31,8 +38,24 @@ Measure time_to(const SessionBus& bus, const fs::path& program, std::vector<std:
         if (!ns) {
             return std::unexpected(ns.error());
         }
+        for (const auto& [name, at] : started.reports()) {
+            phases[name].push_back(static_cast<double>(at) / 1e9);
+        }
         return static_cast<double>(*ns) / 1e9;
     };
+}
+
+void print_phases(std::string_view side, Phases phases) {
+    std::vector<std::pair<double, std::string>> medians;
+    for (auto& [name, times] : phases) {
+        medians.emplace_back(framework::bench::spread_of(times).median, name);
+    }
+    std::ranges::sort(medians);
+    std::string text;
+    for (const auto& [at, name] : medians) {
+        text += fmt::format("{}{} {:.1f}", text.empty() ? "" : ", ", name, at * 1e3);
+    }
+    fmt::print("  {} reported (medians, ms from the start): {}\n", side, text);
 }
 
 }  // namespace
@@ -50,12 +73,17 @@ int main(int argc, char** argv) {
     using framework::bench::milliseconds;
     using framework::bench::print_ratio;
     using framework::bench::run_rounds;
-    const auto splash = run_rounds(rounds, {{"host", time_to(bus, self, {"--child", "host"}, "drawn")},
-                                            {"peer", time_to(bus, peer, {"splashscreen_cube.html", "1200", "820"}, "drawn")}});
-    print_ratio("start to splash window drawn", splash, 0, 1, milliseconds);
-    const auto main_page = run_rounds(rounds, {{"host", time_to(bus, self, {"--child", "host"}, "loaded")},
-                                               {"peer", time_to(bus, peer, {"index.html", "1920", "1080"}, "loaded")}});
-    print_ratio("start to main page loaded", main_page, 0, 1, milliseconds);
+    for (const auto& [figure, event, page, width, height] :
+         {std::tuple{"start to splash window drawn", "drawn", "splashscreen_cube.html", "1200", "820"},
+          std::tuple{"start to main page loaded", "loaded", "index.html", "1920", "1080"}}) {
+        Phases host_phases;
+        Phases peer_phases;
+        const auto rounds_run = run_rounds(rounds, {{"host", time_to(bus, self, {"--child", "host"}, event, host_phases)},
+                                                    {"peer", time_to(bus, peer, {page, width, height}, event, peer_phases)}});
+        print_ratio(figure, rounds_run, 0, 1, milliseconds);
+        print_phases("host", host_phases);
+        print_phases("peer", peer_phases);
+    }
     fmt::print("{}\n", framework::bench::load_text());
     return 0;
 }

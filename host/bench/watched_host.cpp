@@ -46,10 +46,14 @@ void watch_windows() {
 }  // namespace
 
 void run_watched_host() {
+    report_once("entered");
     app::entry::start_logging();
+    report_once("logging started");
     framework::run_guarded([] {
         framework::App app = app::entry::build_app();
+        report_once("built");
         watch_windows();
+        report_when_looping();
         app.run([](framework::AppHandle&, framework::RunEvent) {});
     });
     std::exit(1);
