@@ -3,10 +3,12 @@
 # application's tests, and a bounded fuzzing run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/build.sh"
+# a warning stops this build, not a user's
+bash "$here/scripts/build.sh" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
 cd "$here/build"
-xvfb-run -a -s "-screen 0 2560x1600x24" \
+# -noreset: the display must not reset whenever its last client goes, under the next one
+xvfb-run -a -s "-screen 0 2560x1600x24 -noreset" \
   dbus-run-session -- ctest --output-on-failure -j "$(nproc)" --timeout 300
 
 (cd "$here/ui" && npm test)

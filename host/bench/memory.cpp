@@ -61,7 +61,7 @@ Measure reporting(const Run& run, const fs::path& program, std::vector<std::stri
         Sandbox sandbox;
         std::vector<std::string> argv = {sandbox.install(program).string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        Started started(argv, sandbox.env(run.bus), sandbox.root() / "stderr.txt", true);
+        Started started(run.bus, argv, sandbox.env(run.bus), sandbox.root() / "stderr.txt", true);
         if (auto loaded = started.wait_report("loaded", load_wait); !loaded) {
             return std::unexpected(loaded.error());
         }
@@ -82,7 +82,7 @@ Measure chromium(const Run& run, const fs::path& program, Seen& seen) {
         if (geteuid() == 0) {
             argv.push_back("--no-sandbox");
         }
-        Started started(argv, sandbox.env(run.bus), sandbox.root() / "stderr.txt", false);
+        Started started(run.bus, argv, sandbox.env(run.bus), sandbox.root() / "stderr.txt", false);
         const auto deadline = std::chrono::steady_clock::now() + load_wait;
         while (server.requests() == 0 || std::chrono::steady_clock::now() - server.last_request() < std::chrono::seconds(2)) {
             if (std::chrono::steady_clock::now() > deadline || !started.running()) {
@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
     }
     const int rounds = framework::bench::rounds_option(argc, argv, 7);
     const auto settle = framework::bench::take_option(argc, argv, "--settle");
-    adopt_orphans();
     const SessionBus bus;
     const Run run{bus, std::chrono::seconds(settle ? std::atoi(settle->c_str()) : 5)};
     const fs::path self = fs::canonical("/proc/self/exe");

@@ -3,11 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,55 +14,27 @@
 #include <thread>
 #include <unordered_set>
 
-#include "../tests/process/argv.hpp"
+#include "child_process.hpp"
 #include "report.hpp"
-
-extern char** environ;
 
 namespace kelmo::bench {
 namespace {
 
-using kelmo::process_test::c_strings;
+using framework::testing::child_detail::ProcessState;
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct ProcessEntry {
-    pid_t pid = 0;
-    pid_t parent = 0;
-    pid_t session = 0;
-};
-
-// From /proc/<pid>/stat, whose name field may hold spaces and parentheses.
-std::vector<ProcessEntry> all_processes() {
-    std::vector<ProcessEntry> out;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const std::string stat = read_text(entry.path() / "stat");
-        const auto close = stat.rfind(')');
-        char state = 0;
-        int parent = 0;
-        int group = 0;
-        int session = 0;
-        if (close != std::string::npos &&
-            std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &state, &parent, &group, &session) == 4) {
-            out.push_back({std::stoi(name), parent, session});
-        }
-    }
-    return out;
-}
-
-// Every process below this one; with programs_only, those outside this one's session: the
-// programs started in sessions of their own and what they started, not the bus and its services.
-std::vector<pid_t> below_this(bool programs_only) {
-    const auto processes = all_processes();
-    const pid_t own_session = getsid(0);
-    std::vector<pid_t> out;
+// Every process below this one but those of the group left out (-1: none), ended ones too.
+std::vector<ProcessState> below_this(pid_t left_out) {
+    std::vector<ProcessState> processes;
+    framework::testing::child_detail::any_process([&processes](const ProcessState& p) {
+        processes.push_back(p);
+        return false;
+    });
+    std::vector<ProcessState> out;
     std::vector<pid_t> parents = {getpid()};
     while (!parents.empty()) {
         const pid_t parent = parents.back();
@@ -71,8 +42,8 @@ std::vector<pid_t> below_this(bool programs_only) {
         for (const auto& process : processes) {
             if (process.parent == parent) {
                 parents.push_back(process.pid);
-                if (!programs_only || process.session != own_session) {
-                    out.push_back(process.pid);
+                if (process.group != left_out) {
+                    out.push_back(process);
                 }
             }
         }
@@ -80,60 +51,48 @@ std::vector<pid_t> below_this(bool programs_only) {
     return out;
 }
 
-void kill_and_reap(bool programs_only) {
+void kill_and_reap(pid_t left_out) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (auto pids = below_this(programs_only); !pids.empty() && std::chrono::steady_clock::now() < deadline;
-         pids = below_this(programs_only)) {
-        for (pid_t pid : pids) {
-            kill(pid, SIGKILL);
+    for (auto processes = below_this(left_out); !processes.empty() && std::chrono::steady_clock::now() < deadline;
+         processes = below_this(left_out)) {
+        for (const auto& process : processes) {
+            kill(process.pid, SIGKILL);
         }
         // Only this process's children are reaped here; the others become its children as their
         // parents end.
-        for (pid_t pid : pids) {
-            waitpid(pid, nullptr, WNOHANG);
+        for (const auto& process : processes) {
+            waitpid(process.pid, nullptr, WNOHANG);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
-// A copy above the report descriptor: a dup2 onto itself would leave it closed at exec time.
-int dup_above_report_fd(int fd) {
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, report_fd + 1);
-    ::close(fd);
-    return copy;
-}
-
 }  // namespace
-
-void adopt_orphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 SessionBus::SessionBus() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe");
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    // Its services' activations are no concern of the figures.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"};
-    auto argv = c_strings(args);
-    const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // Its services' activations are no concern of the figures: its standard error goes nowhere.
+    server_.emplace(framework::testing::Command{
+        .argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"}, .pass_fd = fds[1]});
     ::close(fds[1]);
     char c = 0;
-    while (rc == 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') {
         address_ += c;
     }
     ::close(fds[0]);
-    if (rc != 0 || address_.empty()) {
-        throw std::runtime_error("dbus-daemon did not start");
+    if (address_.empty()) {
+        throw std::runtime_error("dbus-daemon gave no address");
     }
 }
 
-// The bus with the services it started, which left it for this process.
-SessionBus::~SessionBus() { kill_and_reap(false); }
+// The bus's group holds the services it started; whatever else is still below this one goes too.
+SessionBus::~SessionBus() {
+    server_.reset();
+    kill_and_reap(-1);
+}
 
 Sandbox::Sandbox() {
     std::string name = (fs::temp_directory_path() / "kelmo-bench-XXXXXX").string();
@@ -146,10 +105,7 @@ Sandbox::Sandbox() {
     }
 }
 
-Sandbox::~Sandbox() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
+Sandbox::~Sandbox() { framework::testing::remove_tree(root_); }
 
 fs::path Sandbox::install(const fs::path& program) const {
     const fs::path copy = root_ / "prog" / program.filename();
@@ -157,25 +113,24 @@ fs::path Sandbox::install(const fs::path& program) const {
     return copy;
 }
 
-std::vector<std::string> Sandbox::env(const SessionBus& bus) const {
-    std::vector<std::string> out = {"HOME=" + (root_ / "home").string(),
-                                    "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                                    "XDG_DATA_HOME=" + (root_ / "data").string(),
-                                    "XDG_CACHE_HOME=" + (root_ / "cache").string(),
-                                    "DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
-                                    "NO_AT_BRIDGE=1"};
+std::map<std::string, std::string> Sandbox::env(const SessionBus& bus) const {
+    std::map<std::string, std::string> out = {{"HOME", (root_ / "home").string()},
+                                              {"XDG_CONFIG_HOME", (root_ / "config").string()},
+                                              {"XDG_DATA_HOME", (root_ / "data").string()},
+                                              {"XDG_CACHE_HOME", (root_ / "cache").string()},
+                                              {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+                                              {"NO_AT_BRIDGE", "1"}};
     for (const char* keep : {"DISPLAY", "XAUTHORITY", "PATH", "LANG", "XDG_RUNTIME_DIR"}) {
         if (const char* value = std::getenv(keep)) {
-            out.push_back(std::string(keep) + "=" + value);
+            out.emplace(keep, value);
         }
     }
     return out;
 }
 
-Started::Started(std::vector<std::string> argv, std::vector<std::string> env, const fs::path& log, bool reports)
-    : log_(log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+Started::Started(const SessionBus& bus, std::vector<std::string> argv, std::map<std::string, std::string> env,
+                 const fs::path& log, bool reports)
+    : bus_group_(bus.group()), log_(log) {
     int write_end = -1;
     if (reports) {
         int fds[2];
@@ -183,27 +138,16 @@ Started::Started(std::vector<std::string> argv, std::vector<std::string> env, co
             throw std::runtime_error("pipe");
         }
         report_ = fds[0];
-        write_end = dup_above_report_fd(fds[1]);
-        posix_spawn_file_actions_adddup2(&actions, write_end, report_fd);
+        write_end = fds[1];
     }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    auto args = c_strings(argv);
-    auto envp = c_strings(env);
+    const framework::testing::Command command{.argv = argv, .env = std::move(env), .err = log, .pass_fd = write_end};
     started_ns_ = monotonic_ns();
-    const int rc = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = framework::testing::start_in_group(command);
     if (write_end >= 0) {
         ::close(write_end);
     }
-    if (rc != 0) {
-        reaped_ = true;
-        throw std::runtime_error("cannot start " + argv[0]);
+    if (pid_ < 0) {
+        throw std::runtime_error("cannot start " + argv.at(0));
     }
 }
 
@@ -242,16 +186,11 @@ std::expected<std::int64_t, std::string> Started::wait_report(std::string_view e
     return std::unexpected(failure("no " + std::string(event) + " in time"));
 }
 
-bool Started::running() {
-    if (!reaped_ && waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        reaped_ = true;
-    }
-    return !reaped_;
-}
+bool Started::running() const { return !ended_ && !framework::testing::exit_status(pid_); }
 
 std::vector<ProcessMemory> Started::memory() const {
     std::vector<ProcessMemory> out;
-    for (pid_t pid : below_this(true)) {
+    for (const auto& [pid, state, parent, group] : below_this(bus_group_)) {
         const fs::path proc = fs::path("/proc") / std::to_string(pid);
         const std::string rollup = read_text(proc / "smaps_rollup");
         const auto kilobytes = [&rollup](std::string_view field) -> std::int64_t {
@@ -274,8 +213,8 @@ std::optional<std::int64_t> Started::resident_once() const {
     std::unordered_set<std::uint64_t> frames;
     const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     bool frames_known = false;
-    for (pid_t pid : below_this(true)) {
-        const fs::path proc = fs::path("/proc") / std::to_string(pid);
+    for (const auto& process : below_this(bus_group_)) {
+        const fs::path proc = fs::path("/proc") / std::to_string(process.pid);
         std::ifstream maps(proc / "maps");
         const int pagemap = ::open((proc / "pagemap").c_str(), O_RDONLY | O_CLOEXEC);
         if (pagemap < 0) {
@@ -315,8 +254,8 @@ std::optional<std::int64_t> Started::resident_once() const {
 }
 
 void Started::end() {
-    reaped_ = true;
-    kill_and_reap(true);
+    ended_ = true;
+    kill_and_reap(bus_group_);
 }
 
 std::string Started::failure(std::string_view what) const {

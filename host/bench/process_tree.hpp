@@ -15,16 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "child_process.hpp"
+
 namespace kelmo::bench {
 
 namespace fs = std::filesystem;
 
-// Makes this process the parent of whatever its programs and the bus leave behind, so that it is
-// found and reaped here too.
-void adopt_orphans();
-
 // A dbus-daemon for every program of the run, so that no start launches a bus of its own. It
-// and the services it started end with it.
+// and the services it started, which stay in its process group, end with it.
 class SessionBus {
 public:
     SessionBus();
@@ -33,10 +31,10 @@ public:
     SessionBus& operator=(const SessionBus&) = delete;
 
     const std::string& address() const { return address_; }
-    pid_t pid() const { return pid_; }
+    pid_t group() const { return server_->pid(); }
 
 private:
-    pid_t pid_ = -1;
+    std::optional<framework::testing::Server> server_;
     std::string address_;
 };
 
@@ -51,7 +49,7 @@ public:
     const fs::path& root() const { return root_; }
     // A copy of program in the program folder, where the host looks for its config and logs.
     fs::path install(const fs::path& program) const;
-    std::vector<std::string> env(const SessionBus& bus) const;
+    std::map<std::string, std::string> env(const SessionBus& bus) const;
 
 private:
     fs::path root_;
@@ -63,12 +61,14 @@ struct ProcessMemory {
     std::int64_t pss_bytes = 0;  // its shares of the pages shared with any process of the machine
 };
 
-// A program started in a session of its own, standard error into log; with a report pipe on
-// descriptor 3 when reports is set. Its tree is every process below this one that is not in this
-// one's session (the bus and its services are), one program at a time.
+// A program started in a process group of its own, standard error into log; with a report pipe on
+// descriptor 3 when reports is set. Its tree is every process below this one but the bus's group,
+// helpers that left the program's group included (Chromium's crash handler does): this process
+// adopts the orphans of its children, and runs one program at a time.
 class Started {
 public:
-    Started(std::vector<std::string> argv, std::vector<std::string> env, const fs::path& log, bool reports);
+    Started(const SessionBus& bus, std::vector<std::string> argv, std::map<std::string, std::string> env,
+            const fs::path& log, bool reports);
     ~Started();
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
@@ -78,7 +78,7 @@ public:
     // Every report read so far, in nanoseconds from the start.
     const std::map<std::string, std::int64_t>& reports() const { return reports_; }
     // False once the main process has ended.
-    bool running();
+    bool running() const;
     // The memory of each process of the tree.
     std::vector<ProcessMemory> memory() const;
     // The tree's resident pages, each counted once however many of its processes map it: what
@@ -91,9 +91,10 @@ public:
 private:
     std::string failure(std::string_view what) const;
 
+    pid_t bus_group_;
     fs::path log_;
     pid_t pid_ = -1;
-    bool reaped_ = false;
+    bool ended_ = false;
     int report_ = -1;
     std::string pending_;
     std::map<std::string, std::int64_t> reports_;

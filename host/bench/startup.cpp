@@ -32,7 +32,7 @@ Measure time_to(const SessionBus& bus, const fs::path& program, std::vector<std:
         Sandbox sandbox;
         std::vector<std::string> argv = {sandbox.install(program).string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        Started started(argv, sandbox.env(bus), sandbox.root() / "stderr.txt", true);
+        Started started(bus, argv, sandbox.env(bus), sandbox.root() / "stderr.txt", true);
         auto ns = started.wait_report(event, std::chrono::seconds(60));
         started.end();
         if (!ns) {
@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
         run_watched_host();
     }
     const int rounds = framework::bench::rounds_option(argc, argv, 15);
-    adopt_orphans();
     const SessionBus bus;
     const fs::path self = fs::canonical("/proc/self/exe");
     const fs::path peer = self.parent_path() / "bench_minimal_webkit";

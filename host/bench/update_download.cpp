@@ -19,7 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "../tests/process/argv.hpp"
+#include "child_process.hpp"
 #include "benchmark_side.hpp"
 #include "http_server.hpp"
 #include "rounds.hpp"
@@ -118,7 +118,7 @@ void updater_signature_check(benchmark::State& state) {
 void minisign_verify(benchmark::State& state) {
     std::vector<std::string> args = {"minisign", "-V", "-q", "-p", large->key_file().string(),
                                      "-x", large->signature_file().string(), "-m", large->file().string()};
-    auto argv = kelmo::process_test::c_strings(args);
+    auto argv = framework::testing::c_strings(args);
     for (auto _ : state) {
         pid_t pid = -1;
         int status = -1;

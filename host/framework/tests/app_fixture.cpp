@@ -5,6 +5,7 @@
 #include <brotli/encode.h>
 #include <gtk/gtk.h>
 
+#include "child_process.hpp"
 #include "gtk/native.hpp"
 
 namespace framework::testing {
@@ -78,29 +79,11 @@ bool wait_loaded(const Window& window) {
     return pump_until([&] { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view) != nullptr; });
 }
 
-namespace {
-
-// Homes of tests whose process ends inside the test (the run-loop cases) go at exit.
-void remove_at_exit(const std::filesystem::path& home) {
-    static auto* homes = new std::vector<std::filesystem::path>();
-    if (homes->empty()) {
-        std::atexit([] {
-            for (const auto& h : *homes) {
-                std::error_code ec;
-                std::filesystem::remove_all(h, ec);
-            }
-        });
-    }
-    homes->push_back(home);
-}
-
-}  // namespace
-
 void AppFixture::SetUp() {
     home_ = std::filesystem::temp_directory_path() /
             fmt::format("fw-test-{}-{}", ::getpid(), ::testing::UnitTest::GetInstance()->random_seed() + rand());
     std::filesystem::create_directories(home_);
-    remove_at_exit(home_);
+    remove_at_exit(home_, !::testing::internal::InDeathTestChild());
     setenv("HOME", home_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
@@ -125,8 +108,6 @@ void AppFixture::TearDown() {
         }
     }
     pump_for(std::chrono::milliseconds(20));
-    std::error_code ec;
-    std::filesystem::remove_all(home_, ec);
 }
 
 AppConfig AppFixture::config() const {

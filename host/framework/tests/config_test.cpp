@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <embedded.hpp>
@@ -90,11 +91,18 @@ TEST(ParseConfig, RemoteAccessTakesTheHostOfItsAddress) {
     for (auto [url, host] : {std::pair{"https://member.example.com/base/", "member.example.com"},
                              std::pair{"http://127.0.0.1:8123", "127.0.0.1"},
                              std::pair{"http://user@site.example:80/x", "site.example"},
-                             std::pair{"bare.example", "bare.example"}}) {
+                             std::pair{"http://[::1]:8123/", "::1"},
+                             std::pair{"bare.example", ""}}) {
         auto text = fmt::format(
             R"({{"productName":"p","version":"1","identifier":"i",
                 "security":{{"remoteAccess":[{{"url":"{}","windows":["w"]}}]}}}})", url);
         auto config = parse_config(text);
+        if (*host == '\0') {
+            // An address that names no host would let no page in, or, read loosely, the wrong one.
+            ASSERT_FALSE(config) << url;
+            EXPECT_THAT(config.error().message, ::testing::HasSubstr("names no host"));
+            continue;
+        }
         ASSERT_TRUE(config) << config.error().message;
         EXPECT_EQ(config->security.remote_access.at(0).host, host);
     }

@@ -35,11 +35,19 @@ public:
         listen(fd_, 64);
         thread_ = std::thread([this] { serve(); });
     }
+    // A client that connected and sent nothing (a web view may open a connection ahead) must not
+    // hold the server thread, so its connection is shut down too.
     ~HttpServer() {
         stop_ = true;
         shutdown(fd_, SHUT_RDWR);
-        close(fd_);
+        {
+            std::lock_guard lock(client_mutex_);
+            if (client_ >= 0) {
+                shutdown(client_, SHUT_RDWR);
+            }
+        }
         thread_.join();
+        close(fd_);
     }
 
     void route(std::string path, std::string body, std::string type = "text/html; charset=utf-8") {
@@ -76,6 +84,12 @@ private:
             if (client < 0) {
                 continue;
             }
+            set_client(client);
+            if (stop_) {
+                set_client(-1);
+                close(client);
+                break;
+            }
             std::string request;
             char buf[4096];
             while (request.find("\r\n\r\n") == std::string::npos) {
@@ -104,13 +118,21 @@ private:
                 }
                 sent += static_cast<std::size_t>(n);
             }
+            set_client(-1);
             close(client);
         }
+    }
+
+    void set_client(int client) {
+        std::lock_guard lock(client_mutex_);
+        client_ = client;
     }
 
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::mutex client_mutex_;
+    int client_ = -1;  // the connection being answered
     std::mutex mutex_;
     std::map<std::string, std::string> routes_;  // path, whole response
     std::vector<std::string> requests_;

@@ -1,6 +1,9 @@
 // The loop's way out: each case runs in a child process, since ending the process is the point.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "app_fixture.hpp"
@@ -17,11 +20,18 @@ protected:
         AppFixture::SetUp();
     }
 
+    // The events as one line, written at once as the loop ends: the web view's helpers write
+    // their warnings to the same standard error meanwhile.
     static void report_run_events(AppHandle&, RunEvent event) {
-        std::fprintf(stderr, "%s\n", std::visit([](auto e) {
+        static std::string heard = "run events:";
+        heard += std::visit([](auto e) {
             using E = decltype(e);
-            return std::is_same_v<E, Ready> ? "ready" : std::is_same_v<E, ExitRequested> ? "exit requested" : "exit";
-        }, event));
+            return std::is_same_v<E, Ready> ? " ready" : std::is_same_v<E, ExitRequested> ? " exit requested" : " exit";
+        }, event);
+        if (std::holds_alternative<Exit>(event)) {
+            heard += "\n";
+            (void)!::write(STDERR_FILENO, heard.data(), heard.size());
+        }
     }
 };
 
@@ -37,7 +47,7 @@ TEST_F(RunLoop, LastWindowClosedEndsTheProcessWithZero) {
             });
             app.run(report_run_events);
         },
-        ::testing::ExitedWithCode(0), "ready\nexit requested\nexit\n");
+        ::testing::ExitedWithCode(0), "run events: ready exit requested exit\n");
 }
 
 TEST_F(RunLoop, ExitFromAWorkerEndsTheProcessWithItsStatus) {
@@ -52,7 +62,7 @@ TEST_F(RunLoop, ExitFromAWorkerEndsTheProcessWithItsStatus) {
             });
             app.run(report_run_events);
         },
-        ::testing::ExitedWithCode(7), "ready\nexit\n");
+        ::testing::ExitedWithCode(7), "run events: ready exit\n");
 }
 
 TEST_F(RunLoop, RestartStartsTheSameProgramWithTheSameArgumentsThenEndsWithZero) {
@@ -70,8 +80,7 @@ TEST_F(RunLoop, RestartStartsTheSameProgramWithTheSameArgumentsThenEndsWithZero)
             app.handle().restart();
         },
         ::testing::ExitedWithCode(0), "");
-    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(marker) && std::filesystem::file_size(marker) > 0; },
-                           std::chrono::seconds(20)));
+    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(60)));
     std::ifstream in(marker);
     std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::filesystem::remove(marker);

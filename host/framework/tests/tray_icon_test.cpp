@@ -2,16 +2,17 @@
 #include <gtk/gtk.h>
 
 #include <fmt/format.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include <string>
 #include <vector>
 
 #include "gtk/tray_icon.hpp"
 #include "app_fixture.hpp"
+#include "child_process.hpp"
 #include "gtk_driving.hpp"
 
 namespace framework::gtk {
@@ -54,25 +55,23 @@ protected:
                                 [this](const TrayEvent& event) { events_.push_back(describe(event)); });
     }
     void TearDown() override {
-        if (tray_manager_ > 0) {
-            kill(tray_manager_, SIGTERM);
-            waitpid(tray_manager_, nullptr, 0);
-        }
+        tray_manager_.reset();
         drain();
     }
 
     // A real X11 tray, when one is installed; the icon embeds itself in it.
     bool start_tray_manager() {
+        if (framework::testing::find_program("trayer", std::getenv("PATH")).empty()) {
+            return false;
+        }
         // The bottom right corner, where the windows of tests running beside this one rarely reach.
-        gchar* argv[] = {const_cast<gchar*>("trayer"),     const_cast<gchar*>("--edge"),
-                         const_cast<gchar*>("bottom"),     const_cast<gchar*>("--align"),
-                         const_cast<gchar*>("right"),      const_cast<gchar*>("--widthtype"),
-                         const_cast<gchar*>("request"),    nullptr};
-        return g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &tray_manager_, nullptr);
+        tray_manager_.emplace(framework::testing::Command{
+            .argv = {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request"}});
+        return true;
     }
 
     std::vector<std::string> events_;
-    GPid tray_manager_ = 0;
+    std::optional<framework::testing::Server> tray_manager_;
 };
 
 TEST_F(TrayIconTest, MenuKeepsItsEntriesAndReportsChosenItems) {

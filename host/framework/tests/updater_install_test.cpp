@@ -47,7 +47,7 @@ protected:
             root_ = fs::path(inherited).parent_path();
         } else {
             root_ = fs::temp_directory_path() / fmt::format("fw-install-{}", ::getpid());
-            fs::remove_all(root_);
+            testing::remove_tree(root_);
         }
         fs::create_directories(root_ / "tmp");
         fs::create_directories(root_ / "bin");
@@ -63,7 +63,7 @@ protected:
         unsetenv("TMPDIR");
         unsetenv("RECORD");
         if (!::testing::internal::InDeathTestChild()) {
-            fs::remove_all(root_);
+            testing::remove_tree(root_);
         }
     }
 
@@ -90,9 +90,11 @@ protected:
         }
         return out;
     }
-    // What the started installer recorded: its own path, then its arguments.
+    // What the started installer recorded: its own path, then its arguments. It outlives the
+    // process that started it, so nothing but the record tells when it is done.
     std::vector<std::string> recorded() const {
-        for (int i = 0; i < 500 && !fs::exists(record()); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!fs::exists(record()) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(10ms);
         }
         return lines_of(testing::read_whole(record()));

@@ -16,6 +16,8 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include "child_process.hpp"
+
 namespace framework::testing {
 
 inline std::string base64(std::string_view bytes) {
@@ -73,11 +75,11 @@ public:
     Signer() {
         static int made = 0;
         dir_ = std::filesystem::temp_directory_path() / fmt::format("fw-signer-{}-{}", ::getpid(), made++);
-        std::filesystem::remove_all(dir_);
+        remove_tree(dir_);
         std::filesystem::create_directories(dir_);
         run(fmt::format("minisign -G -W -p {0}/key.pub -s {0}/key.sec", dir_.string()));
     }
-    ~Signer() { std::filesystem::remove_all(dir_); }
+    ~Signer() { remove_tree(dir_); }
     Signer(const Signer&) = delete;
     Signer& operator=(const Signer&) = delete;
 

@@ -11,16 +11,19 @@ namespace kelmo::logging {
 
 namespace {
 
-// As a string's debug text shows them: characters that extend the one before them (combining
-// marks) are escaped, and so is every character without a visible form of its own: controls,
-// format characters, surrogates, private use, unassigned code points and separators other than
-// the space. The classes are the Unicode tables' as ICU carries them.
+// Escaped: every combining mark (spacing ones included) and every other character that extends
+// the one before it, and every character without a visible form of its own: controls, format
+// characters, surrogates, private use, unassigned code points and separators other than the
+// space. The classes are the Unicode tables' as ICU carries them.
 bool printable(char32_t c) {
     const auto code = static_cast<UChar32>(c);
     if (u_hasBinaryProperty(code, UCHAR_GRAPHEME_EXTEND)) {
         return false;
     }
     switch (u_charType(code)) {
+        case U_NON_SPACING_MARK:
+        case U_COMBINING_SPACING_MARK:
+        case U_ENCLOSING_MARK:
         case U_CONTROL_CHAR:
         case U_FORMAT_CHAR:
         case U_SURROGATE:
@@ -36,12 +39,9 @@ bool printable(char32_t c) {
     }
 }
 
-}  // namespace
-
-std::string debug_quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
+// Between quotes the quotation mark and the backslash are escaped as well, so that the end of
+// the text and its escapes cannot be mistaken.
+void append_escaped(std::string& out, std::string_view text, bool in_quotes) {
     for (std::size_t at = 0; at < text.size();) {
         const auto cp = decode_utf8(text, at);
         if (!cp) {
@@ -51,8 +51,8 @@ std::string debug_quoted(std::string_view text) {
         }
         const char32_t c = cp->value;
         switch (c) {
-            case U'"': out += "\\\""; break;
-            case U'\\': out += "\\\\"; break;
+            case U'"': out += in_quotes ? "\\\"" : "\""; break;
+            case U'\\': out += in_quotes ? "\\\\" : "\\"; break;
             case U'\t': out += "\\t"; break;
             case U'\r': out += "\\r"; break;
             case U'\n': out += "\\n"; break;
@@ -66,7 +66,23 @@ std::string debug_quoted(std::string_view text) {
         }
         at += cp->length;
     }
+}
+
+}  // namespace
+
+std::string debug_quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
     out += '"';
+    append_escaped(out, text, true);
+    out += '"';
+    return out;
+}
+
+std::string unprintable_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, false);
     return out;
 }
 

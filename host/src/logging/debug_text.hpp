@@ -13,6 +13,9 @@ namespace kelmo::logging {
 
 std::string debug_quoted(std::string_view text);
 
+// The same escapes without the quotes, the quotation mark and the backslash left as they are.
+std::string unprintable_escaped(std::string_view text);
+
 // How console lines and log messages show a path.
 std::string quoted_path(const std::filesystem::path& path);
 

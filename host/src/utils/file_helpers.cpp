@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -122,6 +124,61 @@ void sync_folder(const std::filesystem::path& folder) {
     }
 }
 
+// ".kelmo.conf.json.<pid>.<n>.tmp" for the file "kelmo.conf.json".
+std::string temp_name(const std::string& file, unsigned n) {
+    return fmt::format(".{}.{}.{}.tmp", file, ::getpid(), n);
+}
+
+bool is_temp_name(std::string_view name, const std::string& file) {
+    const auto digits = [&name] {
+        const auto end = name.find_first_not_of("0123456789");
+        const bool some = end != 0 && end != std::string_view::npos;
+        name.remove_prefix(some ? end : 0);
+        return some;
+    };
+    const auto take = [&name](std::string_view part) {
+        const bool there = name.starts_with(part);
+        name.remove_prefix(there ? part.size() : 0);
+        return there;
+    };
+    return take(".") && take(file) && take(".") && digits() && take(".") && digits() && name == ".tmp";
+}
+
+// A writer holds a lock on its temporary file for as long as it writes, and the system lets the
+// lock go when the writer ends however it ends; so a temporary file that can be locked is left
+// over from a write that was killed. The file locked must still be the one of that name.
+void remove_abandoned_temps(const std::filesystem::path& folder, const std::string& file) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!is_temp_name(entry->d_name, file)) {
+            continue;
+        }
+        Descriptor fd(::openat(::dirfd(dir), entry->d_name,
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat locked {}, named {};
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &locked) == 0 &&
+            ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(locked.st_mode) && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+// Takes the lock of a temporary file just made. False when the lock is held already or the file
+// is gone by the time it is held: a writer cleaning up took it for abandoned.
+bool lock_new_temp(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // a file system without locks cannot tell either; the write goes on unprotected
+        return errno != EWOULDBLOCK;
+    }
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 // A symbolic link is followed, as a write in place would: the link stays and its target gets
 // the new content.
 std::filesystem::path link_target(const std::filesystem::path& path) {
@@ -217,12 +274,12 @@ std::expected<void, IoError> replace_file(const std::filesystem::path& link_or_f
     }
     static std::atomic<unsigned> counter{0};
     const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    const auto file = path.filename().string();
     std::filesystem::path temp;
     int raw = -1;
     // a unique name per process and call, so writers in other processes never share one
     for (int attempt = 0; raw < 0; ++attempt) {
-        temp = folder / fmt::format(".{}.{}.{}.tmp", path.filename().string(), ::getpid(),
-                                    counter.fetch_add(1));
+        temp = folder / temp_name(file, counter.fetch_add(1));
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (raw < 0 && (errno == EACCES || errno == EPERM) && *mode) {
             // a folder that takes no new entries still lets its writable file be rewritten
@@ -231,8 +288,15 @@ std::expected<void, IoError> replace_file(const std::filesystem::path& link_or_f
         if (raw < 0 && (errno != EEXIST || attempt == 100)) {
             return last_error();
         }
+        if (raw >= 0 && !lock_new_temp(raw)) {
+            ::close(raw);
+            raw = -1;
+        }
     }
     Descriptor fd(raw);
+    // holds the lock past the close below, which must come before the rename to report a late
+    // write error, until the file has its final name
+    const Descriptor held(::dup(raw));
     auto written = write_all(fd.get(), text);
     if (written && *mode && ::fchmod(fd.get(), **mode) != 0) {
         written = last_error();
@@ -251,6 +315,7 @@ std::expected<void, IoError> replace_file(const std::filesystem::path& link_or_f
         return written;
     }
     sync_folder(folder);
+    remove_abandoned_temps(folder, file);
     return {};
 }
 

@@ -42,9 +42,10 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path)
 
 // Replaces the file's content as one step: the text goes to a temporary file beside it, is
 // flushed to disk and renamed over the file, so that readers see the old or the new content
-// whole. Fails without touching anything where writing in place would fail too: a read-only
-// file or a folder in its place. Where the folder takes no new entries but the file may be
-// written, the file is rewritten in place, the only way left.
+// whole. Temporary files that killed writes left beside it go with the next write that works.
+// Fails without touching anything where writing in place would fail too: a read-only file or a
+// folder in its place. Where the folder takes no new entries but the file may be written, the
+// file is rewritten in place, the only way left, and a crash meanwhile can leave it half written.
 std::expected<void, IoError> replace_file(const std::filesystem::path& path,
                                           std::string_view text);
 

@@ -83,7 +83,8 @@ TEST_F(WindowMenuTest, CheckMarksFollowTheStoredModeInLowerCase) {
     for (const auto& [mode, marks] : cases) {
         SCOPED_TRACE(mode);
         store_mode(mode);
-        const auto& update = std::get<framework::Submenu>(window_menu().submenus[1].entries[3]);
+        const auto menu = window_menu();  // kept: a reference into the temporary would dangle
+        const auto& update = std::get<framework::Submenu>(menu.submenus[1].entries[3]);
         EXPECT_EQ(std::get<framework::MenuItem>(update.entries[0]).checked, marks.first);
         EXPECT_EQ(std::get<framework::MenuItem>(update.entries[1]).checked, marks.second);
     }

@@ -102,9 +102,9 @@ TEST(AppConfText, DebugTextEscapesCombiningMarksAndWhatIsNotPrintable) {
         // marks that combine with the character before them, spacing ones included
         {"\u0301", "\\u{301}"}, {"\u0981", "\\u{981}"}, {"\u0bcd", "\\u{bcd}"}, {"\u0e31", "\\u{e31}"},
         {"\u20dd", "\\u{20dd}"}, {"\ufe0f", "\\u{fe0f}"}, {"\u09be", "\\u{9be}"}, {"\u0bbe", "\\u{bbe}"},
-        {"\uff9e", "\\u{ff9e}"},
-        // printable: letters, spacing vowel signs that stand on their own, symbols, emoji
-        {"a", "a"}, {"中", "中"}, {"é", "é"}, {"\u0903", "\u0903"}, {"\u0e40", "\u0e40"}, {"€", "€"},
+        {"\uff9e", "\\u{ff9e}"}, {"\u0903", "\\u{903}"}, {"\u093e", "\\u{93e}"},
+        // printable: letters, symbols, emoji
+        {"a", "a"}, {"中", "中"}, {"é", "é"}, {"\u0e40", "\u0e40"}, {"€", "€"},
         {"\u00a9", "\u00a9"}, {"\U0001f600", "\U0001f600"}, {"'", "'"}, {"\U00020000", "\U00020000"},
     };
     for (const auto& [character, shown] : cases) {

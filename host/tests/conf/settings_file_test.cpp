@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -290,6 +291,53 @@ TEST_F(SettingsFile, ReaderInAnotherProcessSeesWholeFiles) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(broken, 0);
     EXPECT_THAT(folder_entries(), ElementsAre("kelmo.conf.json"));
+}
+
+// A writer in another process is stopped inside its write, as a loaded machine may hold one, and
+// then killed there: its temporary file stays while it lives and goes with the next write after.
+TEST_F(SettingsFile, TemporaryFilesOfKilledWritesGoWithTheNextWrite) {
+    write_app_conf(stored);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit small{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, [](int) { ::raise(SIGSTOP); });
+        auto conf = stored;
+        conf.cad_program.assign(1000, 'x');
+        write_app_conf(conf);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const auto left = StartsWith(".kelmo.conf.json." + std::to_string(child) + ".");
+    const auto others = [&] {
+        std::vector<std::string> out;
+        for (const auto& name : folder_entries()) {
+            if (name != "kelmo.conf.json") {
+                out.push_back(name.string());
+            }
+        }
+        return out;
+    };
+    // Not of this kind: left alone.
+    for (const char* name : {".kelmo.conf.json.tmp", ".kelmo.conf.json.1.x.tmp", ".other.json.1.0.tmp"}) {
+        std::ofstream(folder() / name) << "{}";
+    }
+    auto conf = stored;
+    conf.main_width = 800.0;
+    write_app_conf(conf);
+    EXPECT_THAT(others(), ::testing::UnorderedElementsAre(left, ".kelmo.conf.json.tmp", ".kelmo.conf.json.1.x.tmp",
+                                                          ".other.json.1.0.tmp"));
+
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    write_app_conf(stored);
+    EXPECT_THAT(others(), ::testing::UnorderedElementsAre(".kelmo.conf.json.tmp", ".kelmo.conf.json.1.x.tmp",
+                                                          ".other.json.1.0.tmp"));
+    EXPECT_EQ(read_app_conf(), stored);
+    EXPECT_THAT(errors(), IsEmpty());
 }
 
 TEST_F(SettingsFile, ThreadsUpdatingAndReadingNeverSeeAPartialFile) {

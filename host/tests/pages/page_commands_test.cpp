@@ -15,6 +15,8 @@
 #include <framework/application.hpp>
 
 #include "app/cmd.hpp"
+#include "app/foreign_logs.hpp"
+#include "child_process.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
 #include "gtk_driving.hpp"
@@ -26,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 using pages_test::brotli;
+using ::testing::Contains;
+using ::testing::HasSubstr;
 
 // Runs every step in order and reports each answer, as {ok, value} or {ok: false, error}.
 constexpr std::string_view test_page = R"(<!doctype html><html><head><meta charset="utf-8"><script>
@@ -78,15 +82,18 @@ protected:
         root_ = fs::temp_directory_path() /
                 ("kelmo-pages-" + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        framework::testing::remove_tree(root_);
         fs::create_directories(root_ / "bin");
+        framework::testing::remove_at_exit(root_, true);
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         // A session bus nobody serves (none is started in its place): the file manager is not
         // reached, so the folder goes to xdg-open, which records what it was given.
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-bus").string()).c_str(), 1);
-        write_script(root_ / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.called\"\n");
+        // Written under another name and renamed, so that the record is never seen half made.
+        write_script(root_ / "bin" / "xdg-open",
+                     "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.$$.part\"\nmv \"$0.$$.part\" \"$0.called\"\n");
         path_before_ = std::getenv("PATH");
         setenv("PATH", ((root_ / "bin").string() + ":" + path_before_).c_str(), 1);
         page_ = brotli(test_page);
@@ -98,7 +105,6 @@ protected:
         }
         pump_until([&] { return std::ranges::none_of(windows_, &framework::Window::is_alive); }, page_wait);
         setenv("PATH", path_before_.c_str(), 1);
-        fs::remove_all(root_);
     }
 
     fs::path settings_file() const { return root_ / "config" / "com.draventhal.kelmo" / "kelmo.conf.json"; }
@@ -135,6 +141,7 @@ protected:
             return reports;
         }
         windows_.push_back(*window);
+        apps_.push_back(*app);  // what the application does after the page's last answer still runs
         pump_until(
             [&] {
                 on_wait();
@@ -150,6 +157,7 @@ protected:
     std::string page_;
     framework::AssetEntry entries_[1];
     std::vector<framework::Window> windows_;
+    std::vector<framework::App> apps_;
 };
 
 TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
@@ -192,14 +200,74 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
     EXPECT_EQ(reports[8].answer, (json{{"ok", true}, {"value", nullptr}}));
     EXPECT_EQ(reports[9].answer, (json{{"ok", true}, {"value", nullptr}}));
 
-    std::vector<std::string> checks;
+    const auto lines_starting = [&log](std::string_view start) {
+        std::vector<std::string> out;
+        for (const auto& line : log.lines()) {
+            if (line.target == "kelmo::utils" && line.message.starts_with(start)) {
+                out.push_back(line.message);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(lines_starting("run_check_update"),
+              (std::vector<std::string>{"run_check_update: silent=true has_msg=None",
+                                        "run_check_update: silent=false has_msg=Some(true)"}));
+    // The checks run on past the page's answers; the test ends only after them.
+    EXPECT_TRUE(pump_until([&] { return lines_starting("check update error: ").size() == 2; }, page_wait));
+}
+
+// What a page sends stands in the log escaped and cut, and its refusals come counted.
+TEST_F(PageCommandsTest, WhatAPageSendsReachesTheLogOnItsOwnLineShortAndCounted) {
+    conf::testing::LogCapture log;
+    route_foreign_logs();
+    const std::string forged = "\n[2024-01-01 00:00:00.000 ERROR kelmo] forged";
+    const fs::path download = root_ / "downloads" / ("x" + forged);
+    json refused = json::array({json::array({"framework:nosuch" + forged + std::string(100'000, 'a') + "|x", {}})});
+    for (int i = 0; i < 20; ++i) {
+        refused.push_back(json::array({"framework:nosuch|x", json::object()}));
+    }
+    const json steps = json::array({
+        json::array({"together", refused}),
+        json::array({"download_success", {{"path", download.string()}}}),
+        json::array({"update_app_conf", {{"data", {{"debug", "yes" + forged}}}, {"label", "main"}}}),
+    });
+    const auto reports = run_page(steps);
+    ASSERT_EQ(reports.size(), steps.size());
+    const auto page = "window main, page kelmo://localhost/index.html";
+    ASSERT_TRUE(pump_until(
+        [&] { return std::ranges::any_of(log.messages(), [](const auto& m) { return m.ends_with("more refusals within 3 s"); }); },
+        page_wait));
+
+    std::vector<std::string> refusals;
     for (const auto& line : log.lines()) {
-        if (line.target == "kelmo::utils" && line.message.starts_with("run_check_update")) {
-            checks.push_back(line.message);
+        EXPECT_EQ(line.message.find_first_of("\r\n"), std::string::npos) << line.message;
+        EXPECT_LT(line.message.size(), 2048u) << line.message.substr(0, 100);
+        if (line.target == "framework" && line.message.starts_with(page)) {
+            refusals.push_back(line.message);
         }
     }
-    EXPECT_EQ(checks, (std::vector<std::string>{"run_check_update: silent=true has_msg=None",
-                                                "run_check_update: silent=false has_msg=Some(true)"}));
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_TRUE(refusals[0].starts_with(fmt::format(
+        "{}: operation nosuch\\n[2024-01-01 00:00:00.000 ERROR kelmo] forgedaaa", page)))
+        << refusals[0].substr(0, 200);
+    EXPECT_THAT(refusals[0], HasSubstr("aaa…[cut, ")) << refusals[0].substr(1000);
+    EXPECT_EQ(refusals[1], fmt::format("{}: 20 more refusals within 3 s", page));
+    const auto messages = log.messages();
+    const std::string escaped = "\\n[2024-01-01 00:00:00.000 ERROR kelmo] forged";
+    EXPECT_THAT(messages, Contains("download_success path= " + (root_ / "downloads" / "x").string() + escaped));
+    EXPECT_THAT(messages, Contains(HasSubstr("conf_amend_parse: invalid type: string \"yes" + escaped)));
+}
+
+// Without a file manager only a folder is opened: a path below a file names none to show.
+TEST_F(PageCommandsTest, WithoutAFileManagerOnlyAFolderIsOpened) {
+    conf::testing::LogCapture log;
+    const fs::path file = root_ / "report.pdf";
+    std::ofstream(file) << "%PDF";
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", (file / "x").string()}}})}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].answer, (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_THAT(log.messages(), Contains("not opened, as it is not a folder: " + file.string()));
+    EXPECT_FALSE(fs::exists(recorded_folder()));
 }
 
 // The CAD program leaves its argument behind only as it ends, and the signals it ignores.
@@ -211,6 +279,7 @@ class DrawingTest : public PageCommandsTest {
 protected:
     void SetUp() override {
         PageCommandsTest::SetUp();
+        fs::create_directories(root_ / "downloads");
         cad_ = root_ / "bin" / "cad";
         write_script(cad_, cad_script);
         set_cad_program(cad_.string());

@@ -20,6 +20,7 @@
 #include "app/menu.hpp"
 #include "app/states.hpp"
 #include "app/system_tray.hpp"
+#include "child_process.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
 #include "gtk_driving.hpp"
@@ -109,8 +110,9 @@ protected:
         root_ = fs::temp_directory_path() /
                 ("kelmo-shell-" + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        framework::testing::remove_tree(root_);
         fs::create_directories(root_);
+        framework::testing::remove_at_exit(root_, true);
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
@@ -128,8 +130,6 @@ protected:
             gtk_widget_destroy(GTK_WIDGET(dialog));
         }
         pump_for(50ms);
-        std::error_code ignored;  // the web views may still be writing their storage
-        fs::remove_all(root_, ignored);
     }
 
     fs::path settings_dir() const { return root_ / "config" / "com.draventhal.kelmo"; }

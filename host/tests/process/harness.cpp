@@ -1,13 +1,12 @@
 #include "harness.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -16,107 +15,120 @@
 
 #include <gtest/gtest.h>
 
-#include "argv.hpp"
-
-extern char** environ;
+#include "child_process.hpp"
 
 namespace kelmo::process_test {
 
 namespace {
 
-std::vector<std::string> env_entries(const std::map<std::string, std::string>& env) {
-    std::vector<std::string> out;
-    for (const auto& [key, value] : env) {
-        out.push_back(key + "=" + value);
+using framework::testing::Closed;
+using framework::testing::Command;
+using framework::testing::Server;
+
+// Reads what a server writes on the descriptor it was given once it is ready; empty when it
+// ended without a word.
+std::string first_line(int fd) {
+    std::string written;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n') {
+        written += c;
     }
-    return out;
+    return written;
 }
 
-pid_t spawn(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
-            posix_spawn_file_actions_t* actions) {
-    std::vector<std::string> entries = env_entries(env);
-    auto args = c_strings(argv);
-    auto envp = c_strings(entries);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), env.empty() ? environ : envp.data()) != 0) {
-        return -1;
-    }
-    return pid;
-}
-
-int wait_status(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// A display number of its own, not the lowest free one: a number that another test's server
-// has just let go of may still lose its socket to that server's shutdown.
-class Xvfb {
+// The servers of the whole test program, each writing to a file of its own in one folder.
+class Servers {
 public:
-    Xvfb() {
-        std::mt19937 random(static_cast<unsigned>(getpid()) ^ std::random_device{}());
-        for (int attempt = 0; attempt < 20 && name_.empty(); ++attempt) {
-            start(std::uniform_int_distribution(1000, 30000)(random));
-        }
-        if (name_.empty()) {
-            throw std::runtime_error("Xvfb did not start");
-        }
+    Servers() : folder_(fs::temp_directory_path() / ("kelmo-process-servers-" + std::to_string(getpid()))) {
+        framework::testing::remove_tree(folder_);
+        fs::create_directories(folder_);
+        start_xvfb();
+        start_bus();
     }
-    ~Xvfb() {
-        kill(pid_, SIGTERM);
-        wait_status(pid_);
+    ~Servers() {
+        bus_.reset();
+        xvfb_.reset();
+        framework::testing::remove_tree(folder_);
     }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    const std::string& name() const { return name_; }
+    Servers(const Servers&) = delete;
+    Servers& operator=(const Servers&) = delete;
+
+    const std::string& display() const { return display_; }
+    const std::string& bus() const { return bus_address_; }
 
 private:
-    // The server writes its number once it accepts clients; one that cannot have it ends.
-    void start(int number) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            throw std::runtime_error("pipe");
+    // A display number of its own, not the lowest free one: a number that another test's server
+    // has just let go of may still lose its socket to that server's shutdown. The server writes
+    // its number once it accepts clients; one that cannot have it ends. Without -noreset it
+    // would reset whenever its last client goes, dropping a program that connects meanwhile.
+    void start_xvfb() {
+        std::mt19937 random(static_cast<unsigned>(getpid()) ^ std::random_device{}());
+        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+            const std::string number = std::to_string(std::uniform_int_distribution(1000, 30000)(random));
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC) != 0) {
+                throw std::runtime_error("pipe");
+            }
+            const fs::path log = folder_ / "xvfb.log";
+            xvfb_ = std::make_unique<Server>(Command{
+                .argv = {"Xvfb", ":" + number, "-displayfd", "3", "-screen", "0", "2560x1600x24", "-nolisten", "tcp",
+                         "-noreset"},
+                .out = log,
+                .err = log,
+                .pass_fd = fds[1]});
+            ::close(fds[1]);
+            const bool ours = first_line(fds[0]) == number;
+            ::close(fds[0]);
+            if (ours) {
+                display_ = ":" + number;
+            } else {
+                xvfb_.reset();
+            }
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const pid_t pid = spawn({"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]),
-                                 "-screen", "0", "2560x1600x24", "-nolisten", "tcp"},
-                                {}, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string written;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            written += c;
+        if (display_.empty()) {
+            throw std::runtime_error("Xvfb did not start; see " + (folder_ / "xvfb.log").string());
         }
-        close(fds[0]);
-        if (pid < 0) {
-            return;
-        }
-        if (written != std::to_string(number)) {
-            kill(pid, SIGTERM);
-            wait_status(pid);
-            return;
-        }
-        pid_ = pid;
-        name_ = ":" + written;
     }
 
-    pid_t pid_ = -1;
-    std::string name_;
+    // A bus of the test program's own: without one, each program would start a bus of its own
+    // for the display, which nothing stops.
+    void start_bus() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        const fs::path log = folder_ / "dbus.log";
+        bus_ = std::make_unique<Server>(Command{
+            .argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     "--address=unix:path=" + (folder_ / "bus").string(), "--print-address=3"},
+            .out = log,
+            .err = log,
+            .pass_fd = fds[1]});
+        ::close(fds[1]);
+        bus_address_ = first_line(fds[0]);
+        ::close(fds[0]);
+        if (bus_address_.empty()) {
+            throw std::runtime_error("dbus-daemon did not start; see " + log.string());
+        }
+    }
+
+    fs::path folder_;
+    std::unique_ptr<Server> xvfb_;
+    std::unique_ptr<Server> bus_;
+    std::string display_;
+    std::string bus_address_;
 };
+
+const Servers& servers() {
+    static Servers servers;
+    return servers;
+}
 
 std::map<std::string, std::string> display_env() {
     return {{"DISPLAY", display()}, {"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"}};
 }
 
-XWindow describe(const std::string& id) {
+XWindow describe_window(const std::string& id) {
     XWindow window{.id = id};
     const std::string info = capture({"xwininfo", "-id", id}, display_env()).out;
     const auto number = [&info](const char* label) {
@@ -138,32 +150,40 @@ XWindow describe(const std::string& id) {
 }  // namespace
 
 const std::string& display() {
-    static Xvfb xvfb;
-    return xvfb.name();
+    return servers().display();
+}
+
+const std::string& session_bus() {
+    return servers().bus();
 }
 
 Output capture(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         return {};
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = spawn(argv, env, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    Command command{.argv = argv, .out = fds[1]};
+    if (!env.empty()) {
+        command.env = env;
+    }
+    const pid_t pid = framework::testing::start_in_group(command);
+    ::close(fds[1]);
     Output output;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+    for (pollfd ready{.fd = fds[0], .events = POLLIN}; pid >= 0 && std::chrono::steady_clock::now() < deadline;) {
+        if (::poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
         output.out.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fds[0]);
+    ::close(fds[0]);
     if (pid >= 0) {
-        output.status = wait_status(pid);
+        output.status = framework::testing::end_group(pid, 1s);
     }
     return output;
 }
@@ -172,7 +192,7 @@ Sandbox::Sandbox() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = fs::temp_directory_path() /
             ("kelmo-process-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" + test->name());
-    fs::remove_all(root_);
+    framework::testing::remove_tree(root_);
     for (const char* dir : {"home", "config", "data", "cache", "runtime", "prog"}) {
         fs::create_directories(root_ / dir);
     }
@@ -187,42 +207,37 @@ Sandbox::Sandbox() {
     env["XDG_RUNTIME_DIR"] = (root_ / "runtime").string();
     env["NO_AT_BRIDGE"] = "1";
     env["LANG"] = "C.UTF-8";
+    env["DBUS_SESSION_BUS_ADDRESS"] = session_bus();
 }
 
+// Kept after a failure, to be looked at.
 Sandbox::~Sandbox() {
     if (!::testing::Test::HasFailure()) {
-        fs::remove_all(root_);
+        framework::testing::remove_tree(root_);
     }
 }
 
 Program::Program(const Sandbox& sandbox, Stdout out, const std::vector<std::string>& args) : sandbox_(sandbox) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out_file = (sandbox.root() / "stdout.txt").string();
-    const std::string err = (sandbox.root() / "stderr.txt").string();
+    Command command{.argv = {sandbox.program().string()}, .env = sandbox.env, .err = sandbox.root() / "stderr.txt"};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
     int pipe_fds[2] = {-1, -1};
     switch (out) {
     case Stdout::file:
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        command.out = sandbox.root() / "stdout.txt";
         break;
     case Stdout::broken_pipe:
         if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe");
         }
         ::close(pipe_fds[0]);
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+        command.out = pipe_fds[1];
         break;
     case Stdout::closed:
-        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+        command.out = Closed{};
         break;
     }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     started_ = std::chrono::steady_clock::now();
-    std::vector<std::string> argv = {sandbox.program().string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = spawn(std::move(argv), sandbox.env, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = framework::testing::start_in_group(command);
     if (pipe_fds[1] >= 0) {
         ::close(pipe_fds[1]);
     }
@@ -235,27 +250,33 @@ Program::~Program() {
     stop();
 }
 
+bool Program::ended() {
+    if (!status_) {
+        status_ = framework::testing::exit_status(pid_);
+    }
+    return status_.has_value();
+}
+
 std::optional<int> Program::wait_exit(std::chrono::milliseconds wait) {
-    wait_until(
-        [this] {
-            int status = 0;
-            if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) {
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            return status_.has_value();
-        },
-        wait);
+    wait_until([this] { return ended(); }, wait);
     return status_;
 }
 
+bool Program::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds wait) {
+    bool held = false;
+    wait_until([&] { return (held = condition()) || ended(); }, wait);
+    return held;
+}
+
+bool Program::group_alive() const {
+    return !stopped_ && framework::testing::group_alive(pid_);
+}
+
 void Program::stop() {
-    if (status_) {
-        return;
-    }
-    kill(pid_, SIGTERM);
-    if (!wait_exit(10s)) {
-        kill(pid_, SIGKILL);
-        wait_exit(10s);
+    if (!stopped_) {
+        stopped_ = true;
+        const int status = framework::testing::end_group(pid_);
+        status_ = status_.value_or(status);
     }
 }
 
@@ -268,7 +289,7 @@ std::vector<XWindow> Program::windows(bool only_viewable) const {
     std::istringstream ids(capture(argv, display_env()).out);
     std::vector<XWindow> out;
     for (std::string id; std::getline(ids, id);) {
-        out.push_back(describe(id));
+        out.push_back(describe_window(id));
     }
     return out;
 }
@@ -290,6 +311,11 @@ std::string Program::standard_error() const {
     return read_file(sandbox_.root() / "stderr.txt");
 }
 
+std::string Program::describe() {
+    const std::string state = ended() ? "ended with status " + std::to_string(*status_) : "still running";
+    return "the program is " + state + "; its standard error:\n" + standard_error();
+}
+
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!condition()) {
@@ -305,9 +331,9 @@ bool is_main(const XWindow& window) {
     return window.name == "衡锦匣" && window.width == main_width;
 }
 
-std::optional<XWindow> wait_for_main(const Program& program) {
+std::optional<XWindow> wait_for_main(Program& program) {
     std::optional<XWindow> main;
-    wait_until([&] { return (main = program.viewable_window(is_main)).has_value(); }, start_wait);
+    program.wait_for([&] { return (main = program.viewable_window(is_main)).has_value(); }, start_wait);
     return main;
 }
 

@@ -18,15 +18,17 @@ namespace kelmo::process_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// One Xvfb for the whole test program, on a display number it picks itself.
+// One Xvfb for the whole test program, on a display number it picks itself, and one session bus.
 const std::string& display();
+const std::string& session_bus();
 
 struct Output {
     int status = -1;  // exit status, or -1 when the program could not run
     std::string out;
 };
 
-// Runs a helper program to its end and returns what it printed on standard output.
+// Runs a helper program to its end and returns what it printed on standard output; one that
+// has not ended within 30 seconds is stopped.
 Output capture(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
 
 class Sandbox {
@@ -65,6 +67,8 @@ struct XWindow {
 // gone, or nowhere (the descriptor closed).
 enum class Stdout { file, broken_pipe, closed };
 
+// The program runs in a process group of its own, with the helpers it starts; stop() and the
+// destructor end the whole group.
 class Program {
 public:
     // args follow the program's path on its command line.
@@ -78,6 +82,11 @@ public:
 
     // The exit status once the process has ended within the wait, else none.
     std::optional<int> wait_exit(std::chrono::milliseconds wait);
+    // Polls until the condition holds; false when it did not within the wait or the program
+    // ended first.
+    bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds wait);
+    // True while a process of its group lives (the program itself, its helpers, a successor).
+    bool group_alive() const;
     void stop();
 
     // The program's top-level windows on the display (found by its process id).
@@ -86,11 +95,16 @@ public:
     std::optional<XWindow> viewable_window(const std::function<bool(const XWindow&)>& wanted) const;
 
     std::string standard_error() const;
+    // Whether it runs or how it ended, then its standard error: what a failed wait shows.
+    std::string describe();
 
 private:
+    bool ended();
+
     const Sandbox& sandbox_;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    bool stopped_ = false;
     std::chrono::steady_clock::time_point started_;
 };
 
@@ -105,7 +119,7 @@ inline constexpr int main_width = 1920, main_height = 1080;
 bool is_main(const XWindow& window);
 
 // Waits for the main window to take over from the splash window.
-std::optional<XWindow> wait_for_main(const Program& program);
+std::optional<XWindow> wait_for_main(Program& program);
 
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, const std::string& text);

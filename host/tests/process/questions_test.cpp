@@ -1,8 +1,6 @@
 // The questions that end the program, answered on the real program's real dialogs: quitting on
 // a close request, clearing the configuration and restarting from the window menu.
 
-#include <signal.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -26,9 +24,9 @@ std::vector<std::string> xdotool(const Sandbox& sandbox, std::vector<std::string
 }
 
 // The program's shown dialog with this title.
-std::optional<std::string> wait_for_dialog(const Sandbox& sandbox, const Program& program, const std::string& title) {
+std::optional<std::string> wait_for_dialog(const Sandbox& sandbox, Program& program, const std::string& title) {
     std::optional<std::string> found;
-    wait_until(
+    program.wait_for(
         [&] {
             const auto ids = xdotool(sandbox, {"search", "--all", "--onlyvisible", "--pid", std::to_string(program.pid()),
                                                "--name", "^" + title + "$"});
@@ -48,13 +46,6 @@ void type_into(const Sandbox& sandbox, const std::string& window, const std::vec
     xdotool(sandbox, args);
 }
 
-// Gone, or ended and waiting for a parent that is not this test.
-bool running(pid_t pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const auto state = stat.find(") ");
-    return state != std::string::npos && stat[state + 2] != 'Z';
-}
-
 void store_close_setting(const Sandbox& sandbox) {
     write_file(sandbox.settings_file(),
                nlohmann::ordered_json{{"auto_update", "silent"}, {"isinit", true}, {"debug", false},
@@ -68,11 +59,11 @@ TEST(Questions, QuitQuestionOnTheMainWindowsCloseRequestEndsWithZeroOnOk) {
     store_close_setting(sandbox);
     Program program(sandbox);
     const auto main = wait_for_main(program);
-    ASSERT_TRUE(main) << program.standard_error();
+    ASSERT_TRUE(main) << program.describe();
 
     ASSERT_TRUE(send_close_request(display(), main->id));
     const auto question = wait_for_dialog(sandbox, program, "提示");
-    ASSERT_TRUE(question) << program.standard_error();
+    ASSERT_TRUE(question) << program.describe();
     type_into(sandbox, *question, {"alt+o"});
     EXPECT_EQ(program.wait_exit(20s), 0);
 }
@@ -82,18 +73,18 @@ TEST(Questions, ClearConfigWithYesDeletesTheFolderAndTheNextStartMakesItAnew) {
     {
         Program program(sandbox);
         const auto main = wait_for_main(program);
-        ASSERT_TRUE(main) << program.standard_error();
+        ASSERT_TRUE(main) << program.describe();
         ASSERT_TRUE(fs::exists(sandbox.database()));
         // 设置, then past Control Center, Auto Update, Sync Prompts and Go to Config.
         type_into(sandbox, main->id, {"F10", "Right", "Down", "Down", "Down", "Down", "Down", "Return"});
         const auto question = wait_for_dialog(sandbox, program, "清理配置信息");
-        ASSERT_TRUE(question) << program.standard_error();
+        ASSERT_TRUE(question) << program.describe();
         type_into(sandbox, *question, {"alt+y"});
         EXPECT_EQ(program.wait_exit(20s), 0);
         EXPECT_FALSE(fs::exists(sandbox.settings_dir()));
     }
     Program program(sandbox);
-    ASSERT_TRUE(wait_for_main(program)) << program.standard_error();
+    ASSERT_TRUE(wait_for_main(program)) << program.describe();
     EXPECT_EQ(nlohmann::json::parse(read_file(sandbox.settings_file()))["main_close"], "minimizable");
     EXPECT_EQ(sqlite(sandbox.database(), "PRAGMA user_version"), "1");
 }
@@ -103,15 +94,16 @@ TEST(Questions, RestartWithOkStartsTheProgramAgainWithItsArgumentsAndEndsThisOne
     const std::vector<std::string> args = {"两个 词", "", "--next"};
     Program program(sandbox, Stdout::file, args);
     const auto main = wait_for_main(program);
-    ASSERT_TRUE(main) << program.standard_error();
+    ASSERT_TRUE(main) << program.describe();
     // 文件 → 重启.
     type_into(sandbox, main->id, {"F10", "Down", "Return"});
     const auto question = wait_for_dialog(sandbox, program, "提示");
-    ASSERT_TRUE(question) << program.standard_error();
+    ASSERT_TRUE(question) << program.describe();
     type_into(sandbox, *question, {"alt+o"});
     EXPECT_EQ(program.wait_exit(20s), 0);
 
-    // The new instance shows its own main window; it is ended here by its process id.
+    // The new instance shows its own main window; it runs in the first one's process group,
+    // which the harness ends.
     std::optional<pid_t> successor;
     wait_until(
         [&] {
@@ -121,10 +113,10 @@ TEST(Questions, RestartWithOkStartsTheProgramAgainWithItsArgumentsAndEndsThisOne
                     successor = std::stoi(pids.front());
                 }
             }
-            return successor.has_value();
+            return successor.has_value() || !program.group_alive();
         },
         start_wait);
-    ASSERT_TRUE(successor);
+    ASSERT_TRUE(successor) << program.describe();
     std::ifstream cmdline("/proc/" + std::to_string(*successor) + "/cmdline");
     std::vector<std::string> argv;
     for (std::string arg; std::getline(cmdline, arg, '\0');) {
@@ -133,11 +125,6 @@ TEST(Questions, RestartWithOkStartsTheProgramAgainWithItsArgumentsAndEndsThisOne
     std::vector<std::string> expected = {sandbox.program().string()};
     expected.insert(expected.end(), args.begin(), args.end());
     EXPECT_EQ(argv, expected);
-    kill(*successor, SIGTERM);
-    if (!wait_until([&] { return !running(*successor); }, 10s)) {
-        kill(*successor, SIGKILL);
-        wait_until([&] { return !running(*successor); }, 10s);
-    }
 }
 
 }  // namespace

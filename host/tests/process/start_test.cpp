@@ -59,10 +59,10 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     }
 }
 
-std::optional<XWindow> wait_for_splash(const Program& program) {
+std::optional<XWindow> wait_for_splash(Program& program) {
     std::optional<XWindow> splash;
-    wait_until([&] { return (splash = program.viewable_window(splash_width, splash_height)).has_value(); },
-               start_wait);
+    program.wait_for([&] { return (splash = program.viewable_window(splash_width, splash_height)).has_value(); },
+                     start_wait);
     return splash;
 }
 
@@ -88,11 +88,11 @@ TEST(Start, FirstStartShowsSplashThenMainAndCreatesItsFiles) {
     Program program(sandbox);
 
     const std::optional<XWindow> splash = wait_for_splash(program);
-    ASSERT_TRUE(splash.has_value()) << program.standard_error();
+    ASSERT_TRUE(splash.has_value()) << program.describe();
     EXPECT_FALSE(program.viewable_window(is_main).has_value());
 
     std::optional<XWindow> main = wait_for_main(program);
-    ASSERT_TRUE(main.has_value()) << program.standard_error();
+    ASSERT_TRUE(main.has_value()) << program.describe();
     EXPECT_GE(std::chrono::steady_clock::now() - program.started(), 3s);
     expect_page_sizes(*main, {1440, 900});
     // Centred on the 2560 x 1600 screen, and without a frame: decorations flag set, none wanted.
@@ -114,11 +114,11 @@ TEST(Start, ClosingTheSplashEarlyStillShowsTheMainWindow) {
     Sandbox sandbox;
     Program program(sandbox);
     const std::optional<XWindow> splash = wait_for_splash(program);
-    ASSERT_TRUE(splash.has_value()) << program.standard_error();
+    ASSERT_TRUE(splash.has_value()) << program.describe();
     ASSERT_TRUE(send_close_request(display(), splash->id));
     EXPECT_TRUE(wait_until([&] { return !program.viewable_window(splash_width, splash_height); }, 10s));
 
-    EXPECT_TRUE(wait_for_main(program).has_value()) << program.standard_error();
+    EXPECT_TRUE(wait_for_main(program).has_value()) << program.describe();
     EXPECT_EQ(program.wait_exit(0ms), std::nullopt);
 }
 
@@ -126,7 +126,7 @@ TEST(Start, AStandardOutputThatIsClosedOrUnreadNeitherEndsTheProgramNorDoublesIt
     for (Stdout out : {Stdout::broken_pipe, Stdout::closed}) {
         Sandbox sandbox;
         Program program(sandbox, out);
-        EXPECT_TRUE(wait_for_main(program).has_value()) << program.standard_error();
+        EXPECT_TRUE(wait_for_main(program).has_value()) << program.describe();
         EXPECT_EQ(program.wait_exit(0ms), std::nullopt);
         program.stop();
 
@@ -152,7 +152,7 @@ TEST(Start, SettingsShapeTheMainWindowAndDebugIsTurnedOffWithLinesInOrder) {
     Program program(sandbox);
 
     std::optional<XWindow> main = wait_for_main(program);
-    ASSERT_TRUE(main.has_value()) << program.standard_error();
+    ASSERT_TRUE(main.has_value()) << program.describe();
     expect_page_sizes(*main, {1000, 700});
 
     auto settings = nlohmann::ordered_json::parse(read_file(sandbox.settings_file()));
@@ -168,12 +168,12 @@ TEST(Start, SettingsShapeTheMainWindowAndDebugIsTurnedOffWithLinesInOrder) {
                                         {"min_width", 1000.0}, {"min_height", 700.0}}));
 
     std::vector<std::string> lines;
-    ASSERT_TRUE(wait_until(
+    ASSERT_TRUE(program.wait_for(
         [&] {
             lines = log_messages(sandbox.log_file(), "kelmo");
             return index_of(lines, "Done initializing.") < lines.size();
         },
-        10s));
+        10s)) << program.describe();
     std::size_t at = 0;
     for (const char* expected :
          {"kelmo-v1.2.7 日志机制已启动", "stepup", "conf_path=", "conf_path=", "splashscreen window url: ",
@@ -210,7 +210,7 @@ TEST(Start, DatabaseFailuresAreReportedAndTheProgramRunsOn) {
         const std::string before = read_file(sandbox.database());
         Program program(sandbox);
 
-        ASSERT_TRUE(wait_for_main(program).has_value()) << program.standard_error();
+        ASSERT_TRUE(wait_for_main(program).has_value()) << program.describe();
         const auto errors = log_messages(sandbox.log_file(), "kelmo::app::database");
         if (*c.reported == '\0') {
             EXPECT_THAT(errors, IsEmpty());

@@ -3,19 +3,19 @@
 // application's loop ends its process.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <framework/application.hpp>
 #include <framework/config.hpp>
 
+#include "child_process.hpp"
 #include "embedded.hpp"
 
 namespace {
@@ -60,24 +60,24 @@ const nlohmann::ordered_json settings = {
     app->run([](framework::AppHandle&, framework::RunEvent) {});
 }
 
-// The child's exit status, or -1 when it had to be stopped.
+// The child's exit status, or -1 when it had to be stopped. It runs in a process group of its
+// own, which is ended whole: its web view's helpers outlive it.
 int run_child(const std::function<void()>& body, std::chrono::seconds limit) {
+    framework::testing::adopt_orphans();
     const pid_t child = fork();
     if (child == 0) {
+        setpgid(0, 0);
         body();
         std::_Exit(127);
     }
+    setpgid(child, child);
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
+    std::optional<int> status;
+    while (!(status = framework::testing::exit_status(child)) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    framework::testing::end_group(child);
+    return status.value_or(-1);
 }
 
 TEST(WebApp, EntryPageStartsAndAsksTheHostForItsSettings) {
@@ -85,7 +85,7 @@ TEST(WebApp, EntryPageStartsAndAsksTheHostForItsSettings) {
     const fs::path home = fs::temp_directory_path() / ("kelmo_web_app_" + std::to_string(getpid()));
     fs::create_directories(home);
     const int outcome = run_child([&] { run_application(home); }, std::chrono::seconds(60));
-    fs::remove_all(home);
+    framework::testing::remove_tree(home);
     EXPECT_EQ(outcome, started) << "2: another first command, 3: no application, -1: no command in time";
 }
 

@@ -2,6 +2,7 @@
 #include <framework/log_sink.hpp>
 #include <framework/menu.hpp>
 
+#include "compositing.hpp"
 #include "gtk/app_core.hpp"
 #include "gtk/main_thread.hpp"
 #include "gtk/menu_bar.hpp"
@@ -136,8 +137,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     bool to_assets = to.scheme == security.scheme;
     bool from_assets = from.scheme == security.scheme && from.host == security.host;
     if (to_assets && !from_assets && !host_load) {
-        log(LogLevel::warn, "window {}: navigation from {} to {} refused", core->label, core->committed_address,
-            target ? target : "");
+        gtk::log_refusal(*app, *core, fmt::format("navigation to {} refused", target ? target : ""));
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -221,7 +221,11 @@ WebKitWebView* create_web_view(AppCore& app, const Core& core) {
 
     auto* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, TRUE);
-    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // A page reaches the clipboard only through the framework's operations, under their grants.
+    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+    if (compositing_left_off()) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
                                               "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(settings);

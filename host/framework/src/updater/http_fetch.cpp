@@ -10,6 +10,10 @@
 namespace framework::updater {
 namespace {
 
+// Once as the program starts, before any thread: set up by the first fetch instead, on a worker,
+// it could still be setting up the TLS library while the process ends and takes that down.
+const CURLcode curl_started [[maybe_unused]] = curl_global_init(CURL_GLOBAL_DEFAULT);
+
 struct Transfer {
     CURL* curl = nullptr;
     const FetchRequest* request = nullptr;
@@ -40,7 +44,6 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 std::expected<FetchResponse, std::string> fetch(const FetchRequest& request) {
-    static const CURLcode started [[maybe_unused]] = curl_global_init(CURL_GLOBAL_DEFAULT);
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
         return std::unexpected(std::string("the HTTP client could not start"));
