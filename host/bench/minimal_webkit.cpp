@@ -1,5 +1,6 @@
 // The peer of the host: a minimal GTK + WebKitGTK program that opens one window on one page of
-// the host's asset set, served as the framework decodes it, and reports as the host does
+// the host's asset set, served as the framework decodes it and drawn as the framework draws it
+// on this machine (with or without accelerated compositing), and reports as the host does
 // (report.hpp).
 //
 // bench_minimal_webkit PAGE WIDTH HEIGHT
@@ -8,6 +9,8 @@
 #include <string>
 
 #include <framework/assets.hpp>
+
+#include "compositing.hpp"
 
 #include "embedded.hpp"
 #include "report.hpp"
@@ -54,7 +57,13 @@ int main(int argc, char** argv) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context), "peer");
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), std::atoi(argv[2]), std::atoi(argv[3]));
-    GtkWidget* view = webkit_web_view_new_with_context(context);
+    WebKitSettings* settings = webkit_settings_new();
+    if (framework::compositing_left_off()) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
+    g_object_unref(settings);
     gtk_container_add(GTK_CONTAINER(window), view);
     kelmo::bench::watch_first_draw(window);
     kelmo::bench::watch_page_loaded(WEBKIT_WEB_VIEW(view));

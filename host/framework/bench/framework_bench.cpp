@@ -22,6 +22,7 @@
 
 #include "app_fixture.hpp"
 #include "benchmark_side.hpp"
+#include "compositing.hpp"
 #include "gtk/native.hpp"
 #include "keep_alive_server.hpp"
 #include "rounds.hpp"
@@ -165,13 +166,19 @@ private:
         g_object_unref(stream);
     }
 
-    // A plain web view in the framework's web context, on an empty page of the disk scheme.
+    // A plain web view in the framework's web context, drawn as the framework's are, on an empty
+    // page of the disk scheme.
     static WebKitWebView* bare_web_view(WebKitWebContext* context) {
         auto* content = webkit_user_content_manager_new();
         webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
         g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(reply_pong), nullptr);
-        auto* view = WEBKIT_WEB_VIEW(
-            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+        auto* settings = webkit_settings_new();
+        if (compositing_left_off()) {
+            webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        }
+        auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                                  content, "settings", settings, nullptr));
+        g_object_unref(settings);
         g_object_unref(content);
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
