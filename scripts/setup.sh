@@ -7,8 +7,8 @@ packages=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev dpkg-dev
   clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli libzip-dev
-  nlohmann-json3-dev libyaml-cpp-dev libfmt-dev libspdlog-dev
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli libzip-dev zlib1g-dev
+  nlohmann-json3-dev libyaml-cpp-dev libfmt-dev libspdlog-dev libicu-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool trayer x11-utils imagemagick minisign dbus-daemon dbus-x11 at-spi2-core xdg-utils libglib2.0-bin
   fonts-noto-cjk

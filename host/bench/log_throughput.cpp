@@ -1,5 +1,10 @@
-// Log throughput through the shipped pattern into a rolling file, every line written and flushed,
-// beside spdlog writing the same lines with an equivalent pattern to a rotating file.
+// Log throughput into rolling files (10 MB, five archives), every line written and flushed:
+// the shipped pattern, the json encoder, and the shipped pattern with gzip archives. Beside them
+// spdlog where it can do the same work:
+// - pattern: an equivalent pattern into its rotating file;
+// - json: spdlog has no JSON encoder; its nearest is a pattern shaped like our object, which
+//   escapes nothing and has no thread name, so it does less work than ours;
+// - gzip: spdlog cannot compress what it rotates, so ours runs alone.
 // Whichever side runs second meets the page cache the first one filled; compare medians of
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=6.
 
@@ -21,22 +26,34 @@
 namespace {
 
 std::filesystem::path folder;
-std::shared_ptr<spdlog::logger> peer;
+std::shared_ptr<spdlog::logger> peer_pattern;
+std::shared_ptr<spdlog::logger> peer_json;
+
+constexpr std::string_view pattern_target = "kelmo::conf";
+constexpr std::string_view json_target = "kelmo::json";
+constexpr std::string_view gzip_target = "kelmo::gzip";
 
 void start_ours() {
-    const auto config = kelmo::logging::read_config(fmt::format(
-        "appenders:\n"
-        "  rollingfile:\n"
-        "    kind: rolling_file\n"
-        "    path: {0}/kelmo.log\n"
-        "    encoder:\n"
-        "      pattern: \"[{{d(%Y-%m-%d %H:%M:%S%.3f)}} {{h({{l}}):<5.5}} {{M}}] {{m}}{{n}}\"\n"
-        "    policy:\n"
-        "      trigger: {{kind: size, limit: 10mb}}\n"
-        "      roller: {{kind: fixed_window, pattern: \"{0}/kelmo-{{}}.log\", count: 5, base: 1}}\n"
-        "root:\n  level: debug\n  appenders: [rollingfile]\n"
-        "loggers:\n  kelmo:\n    level: warn\n",
-        folder.string()));
+    auto rolling = [](std::string_view name, std::string_view encoder, std::string_view archive) {
+        return fmt::format(
+            "  {0}:\n"
+            "    kind: rolling_file\n"
+            "    path: {1}/{0}.log\n"
+            "    encoder: {2}\n"
+            "    policy:\n"
+            "      trigger: {{kind: size, limit: 10mb}}\n"
+            "      roller: {{kind: fixed_window, pattern: \"{1}/{0}-{{}}.{3}\", count: 5, base: 1}}\n",
+            name, folder.string(), encoder, archive);
+    };
+    constexpr std::string_view shipped =
+        "{pattern: \"[{d(%Y-%m-%d %H:%M:%S%.3f)} {h({l}):<5.5} {M}] {m}{n}\"}";
+    const auto config = kelmo::logging::read_config(
+        "appenders:\n" + rolling("kelmo", shipped, "log") + rolling("json", "{kind: json}", "log") +
+        rolling("gzip", shipped, "log.gz") +
+        "root:\n  level: debug\n  appenders: [kelmo]\n"
+        "loggers:\n  kelmo:\n    level: warn\n"
+        "  kelmo::json:\n    appenders: [json]\n    additive: false\n"
+        "  kelmo::gzip:\n    appenders: [gzip]\n    additive: false\n");
     if (!config) {
         fmt::print(stderr, "{}\n", config.error());
         std::exit(1);
@@ -45,34 +62,52 @@ void start_ours() {
         std::make_shared<kelmo::logging::Engine>(kelmo::logging::build_setup(*config).setup));
 }
 
-void start_peer() {
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "spdlog.log").string(),
+std::shared_ptr<spdlog::logger> start_peer(const std::string& file, std::string_view target,
+                                           const std::string& pattern) {
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / file).string(),
                                                                        10 * 1024 * 1024, 5);
-    peer = std::make_shared<spdlog::logger>("kelmo::conf", sink);
-    peer->set_formatter(std::make_unique<spdlog::pattern_formatter>(
-        "[%Y-%m-%d %H:%M:%S.%e %-5!l %n] %v", spdlog::pattern_time_type::local, "\r\n"));
+    auto peer = std::make_shared<spdlog::logger>(std::string(target), sink);
+    peer->set_formatter(
+        std::make_unique<spdlog::pattern_formatter>(pattern, spdlog::pattern_time_type::local, "\r\n"));
     peer->set_level(spdlog::level::debug);
     peer->flush_on(spdlog::level::trace);
+    return peer;
 }
 
-void ours(benchmark::State& state) {
+void logged_by_ours(benchmark::State& state, std::string_view target) {
     std::int64_t i = 0;
     for (auto _ : state) {
-        kelmo::log::warn("kelmo::conf", "conf_ser {} of the settings file", ++i);
+        kelmo::log::warn(target, "conf_ser {} of the settings file", ++i);
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-void spdlog_peer(benchmark::State& state) {
+void ours_pattern(benchmark::State& state) { logged_by_ours(state, pattern_target); }
+void ours_json(benchmark::State& state) { logged_by_ours(state, json_target); }
+void ours_gzip(benchmark::State& state) { logged_by_ours(state, gzip_target); }
+
+void spdlog_pattern(benchmark::State& state) {
     std::int64_t i = 0;
     for (auto _ : state) {
-        peer->warn("conf_ser {} of the settings file", ++i);
+        peer_pattern->warn("conf_ser {} of the settings file", ++i);
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(ours)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(spdlog_peer)->Threads(1)->Threads(8)->UseRealTime();
+void spdlog_json_shaped(benchmark::State& state) {
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        peer_json->log(spdlog::source_loc{__FILE__, __LINE__, __func__}, spdlog::level::warn,
+                       "conf_ser {} of the settings file", ++i);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(ours_pattern)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(spdlog_pattern)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(ours_json)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(spdlog_json_shaped)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(ours_gzip)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace
 
@@ -80,12 +115,16 @@ int main(int argc, char** argv) {
     std::string name = (std::filesystem::temp_directory_path() / "kelmo-log-bench-XXXXXX").string();
     folder = ::mkdtemp(name.data());
     start_ours();
-    start_peer();
+    peer_pattern = start_peer("spdlog.log", pattern_target, "[%Y-%m-%d %H:%M:%S.%e %-5!l %n] %v");
+    peer_json = start_peer("spdlog-json.log", json_target,
+                           R"({"time":"%Y-%m-%dT%H:%M:%S.%F%z","message":"%v","module_path":"%n",)"
+                           R"("file":"%g","line":%#,"level":"%l","target":"%n","thread_id":%t,"mdc":{}})");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     kelmo::log::set_backend(nullptr);
-    peer.reset();
+    peer_pattern.reset();
+    peer_json.reset();
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -47,6 +47,8 @@ WindowConfig read_window(const json& j) {
     read(j, "alwaysOnTop", w.always_on_top);
     read(j, "visible", w.visible);
     read(j, "focus", w.focus);
+    read(j, "minimizable", w.minimizable);
+    read(j, "maximizable", w.maximizable);
     read(j, "title", w.title);
     return w;
 }
@@ -76,7 +78,11 @@ Security read_security(const json& j) {
     read(j, "globalScriptInterface", s.global_script_interface);
     if (auto it = j.find("remoteAccess"); it != j.end()) {
         for (const auto& r : *it) {
-            RemoteAccess access{parse_uri(required_text(r, "url")).host, {}};
+            const auto url = required_text(r, "url");
+            RemoteAccess access{parse_uri(url).host, {}};
+            if (access.host.empty()) {
+                throw std::invalid_argument(fmt::format("remote access address \"{}\" names no host", url));
+            }
             read(r, "windows", access.windows);
             s.remote_access.push_back(std::move(access));
         }

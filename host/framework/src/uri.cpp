@@ -1,27 +1,31 @@
 #include "uri.hpp"
 
+#include <string>
+
+#include <glib.h>
+
 #include "ascii_lower.hpp"
 
 namespace framework {
 
 UriParts parse_uri(std::string_view address) {
+    const std::string text(address);
+    // An address with a NUL in it is not one that any page was committed under.
+    if (text.find('\0') != std::string::npos) {
+        return {};
+    }
     UriParts parts;
-    if (auto scheme_end = address.find("://"); scheme_end != std::string_view::npos) {
-        parts.scheme = ascii_lower(address.substr(0, scheme_end));
-        address.remove_prefix(scheme_end + 3);
+    if (const char* scheme = g_uri_peek_scheme(text.c_str())) {
+        parts.scheme = scheme;  // lower case, interned by GLib
     }
-    auto authority = address.substr(0, address.find_first_of("/?#"));
-    address.remove_prefix(authority.size());
-    if (auto at = authority.rfind('@'); at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
+    GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (uri == nullptr) {
+        return parts;
     }
-    if (authority.starts_with('[')) {
-        authority = authority.substr(0, authority.find(']') + 1);
-    } else {
-        authority = authority.substr(0, authority.find(':'));
+    if (const char* host = g_uri_get_host(uri)) {
+        parts.host = ascii_lower(host);
     }
-    parts.host = ascii_lower(authority);
-    parts.path = std::string(address.substr(0, address.find_first_of("?#")));
+    g_uri_unref(uri);
     return parts;
 }
 

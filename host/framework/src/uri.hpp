@@ -1,5 +1,6 @@
 #pragma once
-// Just enough of an address for the framework's decisions: scheme, host and path.
+// Just enough of an address for the framework's decisions: its scheme and host, read by a real
+// URI parser so that no text elsewhere in the address passes for either.
 
 #include <string>
 #include <string_view>
@@ -8,8 +9,8 @@ namespace framework {
 
 struct UriParts {
     std::string scheme;  // lower case, empty when the address has none
-    std::string host;    // lower case, without user information and port
-    std::string path;    // from the first '/' after the host up to '?' or '#'
+    std::string host;    // lower case, without user information, port and IPv6 brackets; empty
+                         // when the address has no authority (data:, about:) or does not parse
 };
 
 UriParts parse_uri(std::string_view address);

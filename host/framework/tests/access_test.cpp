@@ -37,7 +37,13 @@ TEST(PageAccess, FollowsTheWindowAndTheCommittedAddress) {
                    Case{"report_window", "https://member.example.com@evil.net/", PageAccess::none},
                    Case{"report_window", "https://evil.net/member.example.com", PageAccess::none},
                    Case{"main", "", PageAccess::none},
-                   Case{"main", "about:blank", PageAccess::none}}) {
+                   Case{"main", "about:blank", PageAccess::none},
+                   // No authority: whatever follows a "://" later in the text is no host.
+                   Case{"report_window", "data:text/html,x#://member.example.com/", PageAccess::none},
+                   Case{"report_window", "about:blank#://member.example.com/", PageAccess::none},
+                   Case{"report_window", "javascript:x//://member.example.com/", PageAccess::none},
+                   Case{"main", "data:text/html,x#app://localhost/", PageAccess::none},
+                   Case{"report_window", "https://member.example.com\\@evil.net/", PageAccess::none}}) {
         EXPECT_EQ(page_access(config, c.label, c.address), c.access) << c.label << " " << c.address;
     }
 }

@@ -111,6 +111,45 @@ TEST_F(CommandChannel, OtherSitesMayCallNothingInAnyWindow) {
     EXPECT_EQ(host_calls_, 0);
 }
 
+// Reading, copying and writing a value recurse per level: a deep message once ended the host.
+TEST_F(CommandChannel, DeepOrHugeMessagesAreRefusedAndTheApplicationGoesOn) {
+    auto app = echo_app();
+    auto window = open(app, "main", "./index.html");
+    struct Case {
+        const char* script;
+        const char* error;  // null: answered
+    };
+    for (auto c : {Case{"let v = []; for (let i = 0; i < 20000; ++i) v = [v];"
+                        " return await window.__FRAMEWORK__.emit('ping', v);",
+                        "call refused: the message is nested deeper than 256 levels"},
+                   Case{"return await window.__FRAMEWORK__.invoke('echo', {text: 'x'.repeat(9 * 1024 * 1024)});",
+                        "call refused: the message is larger than 8388608 bytes"},
+                   Case{"let v = 1; for (let i = 0; i < 250; ++i) v = [v];"
+                        " return (await window.__FRAMEWORK__.invoke('echo', {v})).window;",
+                        nullptr}}) {
+        auto result = run_script(window, c.script);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(result.ok) << result.error;
+            EXPECT_EQ(result.value, "main");
+        } else {
+            EXPECT_EQ(result.error, c.error);
+        }
+    }
+    EXPECT_EQ(host_calls_, 1);
+}
+
+// WebKit shows these addresses; the text after "://" in them names no site.
+TEST_F(CommandChannel, AddressesWithoutAnAuthorityAreNeverTheMemberSite) {
+    auto app = echo_app();
+    for (const char* address : {"data:text/html,<p>x</p>#://127.0.0.1/member.html", "about:blank#://127.0.0.1/"}) {
+        auto window = open(app, "report_window", address);
+        auto refused = run_script(window, "return await window.__FRAMEWORK__.invoke('echo', {})");
+        EXPECT_EQ(refused.error, "command echo refused: this page may not call the application") << address;
+        gtk_widget_destroy(GTK_WIDGET(gtk::native_window(window)));
+    }
+    EXPECT_EQ(host_calls_, 0);
+}
+
 TEST_F(CommandChannel, OperationsNeedTheirGroupsGrant) {
     auto app = echo_app();
     auto window = open(app, "main", "./index.html");

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <embedded.hpp>
@@ -26,6 +27,8 @@ TEST(ParseConfig, EmbeddedConfigurationHoldsTheProductAndSplashWindow) {
     EXPECT_TRUE(splash.always_on_top);
     EXPECT_TRUE(splash.visible);
     EXPECT_TRUE(splash.focus);
+    EXPECT_TRUE(splash.minimizable);
+    EXPECT_TRUE(splash.maximizable);
     EXPECT_FALSE(splash.title);
 }
 
@@ -88,11 +91,18 @@ TEST(ParseConfig, RemoteAccessTakesTheHostOfItsAddress) {
     for (auto [url, host] : {std::pair{"https://member.example.com/base/", "member.example.com"},
                              std::pair{"http://127.0.0.1:8123", "127.0.0.1"},
                              std::pair{"http://user@site.example:80/x", "site.example"},
-                             std::pair{"bare.example", "bare.example"}}) {
+                             std::pair{"http://[::1]:8123/", "::1"},
+                             std::pair{"bare.example", ""}}) {
         auto text = fmt::format(
             R"({{"productName":"p","version":"1","identifier":"i",
                 "security":{{"remoteAccess":[{{"url":"{}","windows":["w"]}}]}}}})", url);
         auto config = parse_config(text);
+        if (*host == '\0') {
+            // An address that names no host would let no page in, or, read loosely, the wrong one.
+            ASSERT_FALSE(config) << url;
+            EXPECT_THAT(config.error().message, ::testing::HasSubstr("names no host"));
+            continue;
+        }
         ASSERT_TRUE(config) << config.error().message;
         EXPECT_EQ(config->security.remote_access.at(0).host, host);
     }
@@ -109,6 +119,16 @@ TEST(ParseConfig, RefusesBrokenTexts) {
             EXPECT_TRUE(config.error().message.starts_with("invalid application configuration")) << text;
         }
     }
+}
+
+TEST(ParseConfig, WindowsMayRefuseMinimisingAndMaximising) {
+    auto config = parse_config(R"({"productName":"p","version":"1","identifier":"i",
+        "windows":[{"label":"a","minimizable":false},{"label":"b","maximizable":false}]})");
+    ASSERT_TRUE(config) << config.error().message;
+    EXPECT_FALSE(config->windows.at(0).minimizable);
+    EXPECT_TRUE(config->windows.at(0).maximizable);
+    EXPECT_TRUE(config->windows.at(1).minimizable);
+    EXPECT_FALSE(config->windows.at(1).maximizable);
 }
 
 TEST(ParseConfig, MinimalTextTakesTheDefaults) {

@@ -218,6 +218,68 @@ TEST_F(PageOps, PlainQueriesAnswerAtOnce) {
     EXPECT_FALSE(invoke(window, "path|dirname", {{"path", "/"}}).ok);
 }
 
+// A line break in a method or a header would end its line on the wire and start another.
+TEST_F(PageOps, LineBreaksAndNulInAMethodOrHeaderAreRefusedAndNothingIsSent) {
+    server_.route("/api/ping", "pong", "text/plain");
+    auto window = open_page();
+    const auto url = server_.url("127.0.0.1", "/api/ping");
+    const nlohmann::ordered_json cases[] = {
+        {{"url", url}, {"method", "GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET"}},
+        {{"url", url}, {"method", std::string("GET\0X", 5)}},
+        {{"url", url}, {"headers", {{"X-A\r\nX-Injected", "1"}}}},
+        {{"url", url}, {"headers", {{"X-A", "1\nX-Injected: 2"}}}},
+        {{"url", url}, {"headers", {{"X-A", "1\rX-Injected: 2"}}}},
+        {{"url", url}, {"headers", {{"X-A", std::string("1\0X", 3)}}}},
+    };
+    for (const auto& args : cases) {
+        auto result = invoke(window, "http|fetch", args);
+        EXPECT_FALSE(result.ok) << args.dump();
+        EXPECT_NE(result.error.find("may not hold CR, LF or NUL"), std::string::npos) << result.error;
+    }
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(invoke(window, "http|fetch", {{"url", url}, {"headers", {{"X-A", "1"}}}}).ok);
+}
+
+// What a page of another site tries on the clipboard as it loads, without the user's doing.
+constexpr std::string_view clipboard_page = R"(<!doctype html><html><body><textarea id="a"></textarea><script>
+window.tried = (async () => {
+  const refused = (e) => 'refused: ' + e.name;
+  const area = document.getElementById('a');
+  area.focus();
+  const pasted = document.execCommand('paste');
+  const before = area.value;
+  const read = await navigator.clipboard.readText().then((t) => t, refused);
+  area.value = 'overwritten';
+  area.select();
+  const copied = document.execCommand('copy');
+  const wrote = await navigator.clipboard.writeText('overwritten').then(() => 'written', refused);
+  return { pasted, before, read, copied, wrote };
+})();
+</script></body></html>)";
+
+// Pages of any site, in any window, reach the clipboard only through the granted operations.
+TEST_F(PageOps, PagesCannotReachTheClipboardOnTheirOwn) {
+    server_.route("/clipboard.html", std::string(clipboard_page));
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, "the user's secret", -1);
+    Builder builder;
+    auto app = build(builder, granted());
+    auto window = app.window_builder("news", server_.url("127.0.0.1", "/clipboard.html")).build();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(wait_loaded(*window));
+
+    auto tried = run_script(*window, "return await window.tried");
+    ASSERT_TRUE(tried.ok) << tried.error;
+    EXPECT_EQ(tried.value, (nlohmann::ordered_json{{"pasted", false},
+                                                   {"before", ""},
+                                                   {"read", "refused: NotAllowedError"},
+                                                   {"copied", false},
+                                                   {"wrote", "refused: NotAllowedError"}}));
+    gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    EXPECT_STREQ(text, "the user's secret");
+    g_free(text);
+}
+
 TEST_F(PageOps, ClipboardKeepsWrittenText) {
     auto window = open_page();
     ASSERT_TRUE(invoke(window, "clipboard|write_text", {{"text", "重量 12.5 kg"}}).ok);

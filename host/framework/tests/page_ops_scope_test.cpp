@@ -68,6 +68,12 @@ TEST(ShellScope, OpenPatternMustMatchFromTheStart) {
         ASSERT_TRUE(matched) << matched.error().message;
         EXPECT_EQ(*matched, c.allowed) << c.address;
     }
+    // A backtracking engine recursed once per character here and overflowed its stack.
+    const std::string long_tail(100'000, 'a');
+    for (const auto& [address, allowed] : {std::pair{"https://" + long_tail, true}, std::pair{"tel:" + long_tail, true},
+                                           std::pair{"file://" + long_tail, false}}) {
+        EXPECT_EQ(matches_from_start(pattern, address), allowed) << address.substr(0, 10);
+    }
     // Without a leading ^ the pattern is still anchored at the start.
     EXPECT_EQ(matches_from_start("https://", "see https://x"), false);
     EXPECT_FALSE(matches_from_start("(", "x"));

@@ -1,6 +1,7 @@
 // The updater seen from the pages of a real web view: the events it sends to every window and the
 // check and install requests it answers by itself.
 
+#include <algorithm>
 #include <atomic>
 
 #include <gmock/gmock.h>
@@ -73,6 +74,33 @@ TEST_F(UpdaterEvents, APageCheckOffersTheReleaseAndItsInstallRequestRunsTheInsta
     emit_from_page(window, "framework://update-install");
     pump_for(std::chrono::milliseconds(300));
     EXPECT_EQ(run_script(window, "return window.updates.length").value, 3);
+}
+
+// The application's own check is the application's to install or decline (its user said no):
+// a page's install request takes only what a page's check found.
+TEST_F(UpdaterEvents, APagesInstallRequestTakesOnlyWhatAPagesCheckFound) {
+    const auto offer = [&](std::string_view package) {
+        return R"({"version":"1.3.0","url":")" + server_.url("127.0.0.1", package) + R"(","signature":"c2ln"})";
+    };
+    server_.route("/update", offer("/declined-package"), "application/json");
+    auto app = updater_app(true);
+    auto window = open_listening(app);
+    std::atomic<bool> checked{false};
+    updater_check(app.handle(), [&](const CheckOutcome& outcome) { checked = outcome && outcome->available; });
+    ASSERT_TRUE(pump_until([&] { return checked.load(); }));
+    emit_from_page(window, "framework://update-install");
+
+    server_.route("/update", offer("/page-package"), "application/json");
+    emit_from_page(window, "framework://update");
+    updates_once(window, 2);
+    emit_from_page(window, "framework://update-install");
+    const auto requested = [&](std::string_view package) {
+        return std::ranges::any_of(server_.requests(), [&](const std::string& r) {
+            return r.starts_with(fmt::format("GET {} ", package));
+        });
+    };
+    ASSERT_TRUE(pump_until([&] { return requested("/page-package"); }));
+    EXPECT_FALSE(requested("/declined-package"));
 }
 
 TEST_F(UpdaterEvents, ChecksTellThePagesTheirOutcome) {

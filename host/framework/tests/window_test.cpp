@@ -17,6 +17,28 @@
 namespace framework::testing {
 namespace {
 
+// The functions field of the window's Motif hints, as X11 window managers read it; none when the
+// hints do not set it (bit 0 of their flags).
+std::optional<long> motif_functions(GtkWindow* window) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkAtom type = GDK_NONE;
+    gint format = 0;
+    gint length = 0;
+    guchar* data = nullptr;
+    if (gdk_window == nullptr ||
+        !gdk_property_get(gdk_window, gdk_atom_intern_static_string("_MOTIF_WM_HINTS"), GDK_NONE, 0, 5, FALSE,
+                          &type, &format, &length, &data)) {
+        return std::nullopt;
+    }
+    std::optional<long> functions;
+    const auto* hints = reinterpret_cast<const long*>(data);  // format 32 comes as longs
+    if (format == 32 && length >= static_cast<gint>(2 * sizeof(long)) && (hints[0] & 1) != 0) {
+        functions = hints[1];
+    }
+    g_free(data);
+    return functions;
+}
+
 class Windows : public AppFixture {
 protected:
     App app_with_events() {
@@ -204,6 +226,43 @@ TEST_F(Windows, PagesUseTheWindowOperations) {
     EXPECT_TRUE(closes_.empty());
 }
 
+TEST_F(Windows, WindowsThatMayNotBeMinimisedOrMaximisedSayItInTheirMotifHints) {
+    auto app = app_with_events();
+    struct Case {
+        const char* label;
+        bool minimizable;
+        bool maximizable;
+        std::optional<long> functions;
+    };
+    for (const auto& c : {Case{"both", true, true, std::nullopt},
+                          Case{"no_minimize", false, true, GDK_FUNC_ALL | GDK_FUNC_MINIMIZE},
+                          Case{"no_maximize", true, false, GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE},
+                          Case{"neither", false, false, GDK_FUNC_ALL | GDK_FUNC_MINIMIZE | GDK_FUNC_MAXIMIZE}}) {
+        auto window = *app.window_builder(c.label, "./other.html")
+                           .minimizable(c.minimizable)
+                           .maximizable(c.maximizable)
+                           .decorations(false)
+                           .build();
+        EXPECT_EQ(motif_functions(gtk::native_window(window)), c.functions) << c.label;
+    }
+
+    // A hidden window gets its hints once it is shown; a page asks with the option names.
+    auto main = *app.window_builder("main", "./index.html").build();
+    ASSERT_TRUE(wait_loaded(main));
+    auto created = run_script(main, R"(
+        await window.__FRAMEWORK__.invoke('framework:window|create', {label: 'feedback_window',
+            url: './other.html', resizable: false, minimizable: false, visible: false, alwaysOnTop: true});
+        return null)");
+    ASSERT_TRUE(created.ok) << created.error;
+    auto feedback = *app.get_window("feedback_window");
+    EXPECT_EQ(motif_functions(gtk::native_window(feedback)), std::nullopt);
+    ASSERT_TRUE(feedback.show());
+    EXPECT_EQ(motif_functions(gtk::native_window(feedback)), GDK_FUNC_ALL | GDK_FUNC_MINIMIZE);
+    auto mistyped = run_script(main, "return await window.__FRAMEWORK__.invoke('framework:window|create', "
+                                     "{label: 'x', maximizable: 0})");
+    EXPECT_THAT(mistyped.error, ::testing::StartsWith("invalid argument `maximizable`"));
+}
+
 TEST_F(Windows, MistypedWindowArgumentsAreRefusedWithTheirNames) {
     auto app = app_with_events();
     auto main = *app.window_builder("main", "./index.html").build();
@@ -286,7 +345,7 @@ TEST_F(Building, ConfiguredWindowsExistBeforeTheSetUpHookAndCommandsWaitForIt) {
     auto config = this->config();
     config.windows.push_back({.label = "splashscreen", .url = "./index.html", .width = 600, .height = 400,
                               .center = true, .decorations = false, .resizable = false, .skip_taskbar = true,
-                              .always_on_top = true});
+                              .always_on_top = true, .maximizable = false});
     int setups = 0;
     bool hook_done = false;
     bool served_before_hook = false;
@@ -319,6 +378,7 @@ TEST_F(Building, ConfiguredWindowsExistBeforeTheSetUpHookAndCommandsWaitForIt) {
     EXPECT_FALSE(gtk_window_get_decorated(native));
     EXPECT_FALSE(gtk_window_get_resizable(native));
     EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(native));
+    EXPECT_EQ(motif_functions(native), GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE);
 }
 
 TEST_F(Building, FailingSetUpHookFailsTheBuild) {

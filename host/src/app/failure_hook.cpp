@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "logging/log.hpp"
+#include "logging/untrusted_text.hpp"
 
 namespace kelmo::app {
 
@@ -21,7 +22,8 @@ void failure_hook(std::optional<std::string_view> message, const std::source_loc
     const std::string text = fmt::format("{}\n {}\n", report.message, report.location);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-    log::error("kelmo", "{}", report.message);
+    // A failure's text may carry what a page or a server sent (an update's failure, say).
+    log::error("kelmo", "{}", logging::loggable(report.message));
     log::error("kelmo", "{}", report.location);
 }
 

@@ -8,6 +8,7 @@
 #include <framework/log_sink.hpp>
 
 #include "logging/log.hpp"
+#include "logging/untrusted_text.hpp"
 
 namespace kelmo::app {
 
@@ -33,8 +34,9 @@ void sqlite_line(void*, int code, const char* message) {
 void route_foreign_logs() {
     framework::set_log_handler([](framework::LogLevel level, std::string_view target, std::string_view message) {
         const auto host_level = static_cast<log::Level>(level);
+        // The framework's lines and those of the libraries under it may hold what a page sent.
         if (log::enabled(host_level, target)) {
-            log::write(host_level, target, message, std::source_location::current());
+            log::write(host_level, target, logging::loggable(message), std::source_location::current());
         }
     });
     sqlite3_config(SQLITE_CONFIG_LOG, &sqlite_line, nullptr);

@@ -8,6 +8,7 @@
 
 #include <framework/dialog.hpp>
 #include <framework/failure.hpp>
+#include <framework/process_exit.hpp>
 
 #include "app/states.hpp"
 #include "conf/settings_file.hpp"
@@ -73,12 +74,14 @@ void clear_conf_thread(bool answer, const std::filesystem::path& settings_dir, c
     {
         const std::lock_guard lock(utils::file_operations_mutex());
         deleted = delete_folder(settings_dir);
+        // Still holding the lock: no settings operation, running or queued, may write the
+        // folder again once it is gone.
+        if (deleted) {
+            framework::exit_at_once(0);
+        }
     }
-    if (!deleted) {
-        framework::fail(fmt::format("failed to delete the settings folder {}: {}", settings_dir.string(),
-                                    utils::message_form(deleted.error())));
-    }
-    app.exit(0);
+    framework::fail(fmt::format("failed to delete the settings folder {}: {}", settings_dir.string(),
+                                utils::message_form(deleted.error())));
 }
 
 }  // namespace kelmo::app::questions

@@ -23,8 +23,8 @@ void apply_close_rule(const framework::AppHandle& app, const framework::Window& 
 // Question bodies, on the question's own thread.
 void confirm_exit_thread(bool answer, const framework::AppHandle& app);
 void restart_thread(bool answer, const framework::AppHandle& app);
-// Closes the database, deletes the folder and ends the process with 0; a folder that cannot be
-// deleted is reported as a failure of this thread alone and the program goes on.
+// Closes the database, deletes the folder and ends the process at once with 0; a folder that
+// cannot be deleted is reported as a failure of this thread alone and the program goes on.
 void clear_conf_thread(bool answer, const std::filesystem::path& settings_dir, const framework::AppHandle& app);
 
 }  // namespace kelmo::app::questions

@@ -1,7 +1,8 @@
 #include "conf/app_conf.hpp"
 
+#include <unicode/ucasemap.h>
+
 #include "conf/app_conf_fields.hpp"
-#include "conf/utf8.hpp"
 #include "logging/log.hpp"
 
 namespace kelmo::conf {
@@ -32,41 +33,28 @@ nlohmann::ordered_json app_conf_to_value(const AppConf& conf) {
 
 namespace {
 
-// Simple lower-case mapping for the scripts with case that a settings value plausibly holds.
-char32_t to_lower(char32_t c) {
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
-        (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F) ||
-        (c >= 0xFF21 && c <= 0xFF3A)) {
-        return c + 0x20;
+// The Unicode lower-case mapping, the same whatever the user's locale (a Turkish one would turn
+// "SILENT" into "sılent"); bytes that are not UTF-8 stay as they are.
+std::string lower_case(const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* map = ucasemap_open("", 0, &status);
+    const auto size = static_cast<int32_t>(text.size());
+    // The first call measures the result, the second writes it.
+    const int32_t length = ucasemap_utf8ToLower(map, nullptr, 0, text.data(), size, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
     }
-    if (c >= 0x400 && c <= 0x40F) {
-        return c + 0x50;
-    }
-    if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) && c % 2 == 0) {
-        return c + 1;
-    }
-    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1) {
-        return c + 1;
-    }
-    return c;
+    std::string out(static_cast<std::size_t>(length), '\0');
+    ucasemap_utf8ToLower(map, out.data(), length, text.data(), size, &status);
+    ucasemap_close(map);
+    return U_SUCCESS(status) ? out : text;
 }
 
 }  // namespace
 
 std::string take_auto_update(AppConf&& conf) {
     const std::string text = std::move(conf.auto_update);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const auto cp = decode_utf8(text, at);
-        if (!cp) {
-            out += text[at++];
-            continue;
-        }
-        append_utf8(out, to_lower(cp->value));
-        at += cp->length;
-    }
-    return out;
+    return lower_case(text);
 }
 
 }  // namespace kelmo::conf

@@ -7,6 +7,7 @@
 #include "conf/text_escape.hpp"
 #include "conf/utf8.hpp"
 #include "logging/log.hpp"
+#include "logging/untrusted_text.hpp"
 #include "utils/file_helpers.hpp"
 #include "utils/settings_dir.hpp"
 
@@ -67,7 +68,7 @@ AppConf read_app_conf() {
         write_app_conf(defaults);
         return defaults;
     }
-    log::info(target, "working with AppConf: {}", fmt_app_conf(*conf));
+    log::info(target, "working with AppConf: {}", logging::loggable(fmt_app_conf(*conf)));
     return std::move(*conf);
 }
 
@@ -97,7 +98,7 @@ AppConf amend_app_conf(const AppConf& stored, const nlohmann::ordered_json& patc
     }
     auto amended = parse_app_conf(text);
     if (!amended) {
-        log::error(target, "conf_amend_parse: {}", short_form(amended.error()));
+        log::error(target, "conf_amend_parse: {}", logging::loggable(short_form(amended.error())));
         return stored;
     }
     return std::move(*amended);
@@ -105,7 +106,7 @@ AppConf amend_app_conf(const AppConf& stored, const nlohmann::ordered_json& patc
 
 void update_app_conf(const nlohmann::ordered_json& data) {
     log::debug("kelmo::conf::cmd", "{}",
-               data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+               logging::loggable(data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
     const std::lock_guard lock(utils::file_operations_mutex());
     write_app_conf(amend_app_conf(read_app_conf(), data));
 }

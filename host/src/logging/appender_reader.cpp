@@ -11,26 +11,39 @@ using namespace yaml;
 
 namespace {
 
-Result<std::string> read_encoder(const YAML::Node& n, const std::string& where) {
+Result<EncoderConfig> read_encoder(const YAML::Node& n, const std::string& where) {
     auto m = Mapping::of(n, where);
     if (!m) {
         return fail(m.error());
     }
-    if (auto kind = fixed_kind(*m, "pattern", "encoder"); !kind) {
-        return fail(kind.error());
-    }
-    std::string pattern(default_pattern);
-    if (auto p = m->take("pattern"); present(p)) {
-        auto text = text_of(p, m->path("pattern"));
+    std::string kind = "pattern";
+    if (auto k = m->take("kind"); present(k)) {
+        auto text = text_of(k, m->path("kind"));
         if (!text) {
             return fail(text.error());
         }
-        pattern = *text;
+        kind = *text;
+    }
+    EncoderConfig encoder;
+    if (kind == "json") {
+        encoder = JsonEncoder{};
+    } else if (kind == "pattern") {
+        PatternEncoder pattern;
+        if (auto p = m->take("pattern"); present(p)) {
+            auto text = text_of(p, m->path("pattern"));
+            if (!text) {
+                return fail(text.error());
+            }
+            pattern.pattern = *text;
+        }
+        encoder = pattern;
+    } else {
+        return fail(fmt::format("unknown encoder kind `{}`", kind));
     }
     if (auto rest = m->no_other_keys(); !rest) {
         return fail(rest.error());
     }
-    return pattern;
+    return encoder;
 }
 
 Result<std::vector<LevelFilter>> read_filters(const YAML::Node& n, const std::string& where) {
@@ -66,28 +79,82 @@ Result<std::vector<LevelFilter>> read_filters(const YAML::Node& n, const std::st
     return thresholds;
 }
 
-Result<SizeTrigger> read_trigger(const YAML::Node& n, const std::string& where) {
+Result<std::uint64_t> size_of(const YAML::Node& n, const std::string& where) {
+    const auto text = n.IsScalar() ? n.Scalar() : std::string();
+    auto bytes = parse_size(text);
+    if (!bytes) {
+        return fail(fmt::format("invalid size `{}` for `{}`", text, where));
+    }
+    return *bytes;
+}
+
+Result<TimeTrigger> read_time_trigger(Mapping& m) {
+    TimeTrigger trigger;
+    auto interval = required(m, "interval");
+    if (!interval) {
+        return fail(interval.error());
+    }
+    const auto text = interval->IsScalar() ? interval->Scalar() : std::string();
+    auto value = parse_interval(text);
+    if (!value) {
+        return fail(fmt::format("invalid interval `{}` for `{}`", text, m.path("interval")));
+    }
+    trigger.interval = *value;
+    auto modulate = flag_of(m, "modulate", false);
+    if (!modulate) {
+        return fail(modulate.error());
+    }
+    trigger.modulate = *modulate;
+    if (auto delay = m.take("max_random_delay"); present(delay)) {
+        auto seconds = number_of(delay, m.path("max_random_delay"));
+        if (!seconds) {
+            return fail(seconds.error());
+        }
+        trigger.max_random_delay = *seconds;
+    }
+    return trigger;
+}
+
+Result<Trigger> read_trigger(const YAML::Node& n, const std::string& where) {
     auto k = kinded(n, where);
     if (!k) {
         return fail(k.error());
     }
     auto* m = &k->fields;
-    if (k->kind != "size") {
+    Trigger trigger;
+    if (k->kind == "size") {
+        auto limit = required(*m, "limit");
+        if (!limit) {
+            return fail(limit.error());
+        }
+        auto bytes = size_of(*limit, m->path("limit"));
+        if (!bytes) {
+            return fail(bytes.error());
+        }
+        trigger = SizeTrigger{*bytes};
+    } else if (k->kind == "time") {
+        auto time = read_time_trigger(*m);
+        if (!time) {
+            return fail(time.error());
+        }
+        trigger = *time;
+    } else if (k->kind == "onstartup") {
+        OnStartupTrigger startup;
+        if (auto min = m->take("min_size"); present(min)) {
+            auto bytes = size_of(min, m->path("min_size"));
+            if (!bytes) {
+                return fail(bytes.error());
+            }
+            startup.min_size = *bytes;
+        }
+        trigger = startup;
+    } else {
         return fail(fmt::format("unknown trigger kind `{}`", k->kind));
-    }
-    auto limit = required(*m, "limit");
-    if (!limit) {
-        return fail(limit.error());
-    }
-    const auto text = limit->IsScalar() ? limit->Scalar() : std::string();
-    auto bytes = parse_size(text);
-    if (!bytes) {
-        return fail(fmt::format("invalid size `{}` for `{}`", text, m->path("limit")));
     }
     if (auto rest = m->no_other_keys(); !rest) {
         return fail(rest.error());
     }
-    return SizeTrigger{*bytes};
+    return trigger;
 }
 
 Result<Roller> read_roller(const YAML::Node& n, const std::string& where) {
@@ -107,10 +174,7 @@ Result<Roller> read_roller(const YAML::Node& n, const std::string& where) {
         if (pattern->find("{}") == std::string::npos) {
             return fail(fmt::format("pattern `{}` of `{}` does not contain `{{}}`", *pattern, where));
         }
-        if (pattern->ends_with(".gz")) {
-            return fail(fmt::format("pattern `{}` of `{}` asks for compression, which is not supported",
-                                    *pattern, where));
-        }
+        fixed.gzip = pattern->ends_with(".gz");
         fixed.pattern = expand_env(*pattern);
         if (auto base = m->take("base"); present(base)) {
             auto value = number_of(base, m->path("base"));
@@ -214,6 +278,11 @@ yaml::Result<AppenderConfig> read_appender(const std::string& name, const YAML::
                                         m->path("target")));
             }
         }
+        auto tty_only = flag_of(*m, "tty_only", false);
+        if (!tty_only) {
+            return fail(tty_only.error());
+        }
+        console.tty_only = *tty_only;
         out.kind = console;
     } else if (kind == "file") {
         FileAppenderConfig file;
@@ -241,7 +310,7 @@ yaml::Result<AppenderConfig> read_appender(const std::string& name, const YAML::
     if (!encoder) {
         return fail(encoder.error());
     }
-    out.pattern = *encoder;
+    out.encoder = *encoder;
     auto filters = read_filters(m->take("filters"), m->path("filters"));
     if (!filters) {
         return fail(filters.error());

@@ -16,6 +16,7 @@ enum class ConsoleTarget : std::uint8_t { stdout_stream, stderr_stream };
 
 struct ConsoleAppenderConfig {
     ConsoleTarget target = ConsoleTarget::stdout_stream;
+    bool tty_only = false;  // writes nothing unless the stream is a terminal
 };
 
 struct FileAppenderConfig {
@@ -28,11 +29,38 @@ struct SizeTrigger {
     std::uint64_t limit = 0;
 };
 
-// Archives are `pattern` with "{}" replaced by base (newest) .. base+count-1 (oldest).
+enum class TimeUnit : std::uint8_t { second, minute, hour, day, week, month, year };
+
+struct Interval {
+    std::uint32_t count = 1;
+    TimeUnit unit = TimeUnit::second;
+};
+
+// Fires before a write once the clock has reached the next boundary of the interval in local
+// time. `modulate` aligns the boundaries to multiples of the interval within the next larger
+// unit (every 6 hours: 0:00, 6:00, 12:00, 18:00); otherwise the first boundary is the current
+// unit's start plus the interval. Each boundary is put off by a random 0 .. max_random_delay-1
+// seconds.
+struct TimeTrigger {
+    Interval interval;
+    bool modulate = false;
+    std::uint32_t max_random_delay = 0;
+};
+
+// Fires once, when the program starts, if the file then holds at least `min_size` bytes.
+struct OnStartupTrigger {
+    std::uint64_t min_size = 1;
+};
+
+using Trigger = std::variant<SizeTrigger, TimeTrigger, OnStartupTrigger>;
+
+// Archives are `pattern` with "{}" replaced by base (newest) .. base+count-1 (oldest); a pattern
+// ending in ".gz" makes them gzip files.
 struct FixedWindowRoller {
     std::string pattern;
     std::uint32_t base = 0;
     std::uint32_t count = 0;
+    bool gzip = false;
 };
 
 struct DeleteRoller {};
@@ -42,14 +70,23 @@ using Roller = std::variant<FixedWindowRoller, DeleteRoller>;
 struct RollingFileAppenderConfig {
     std::string path;
     bool append = true;
-    SizeTrigger trigger;
+    Trigger trigger;
     Roller roller;
 };
+
+struct PatternEncoder {
+    std::string pattern = "{d} {l} {t} - {m}{n}";
+};
+
+// One JSON object per line.
+struct JsonEncoder {};
+
+using EncoderConfig = std::variant<PatternEncoder, JsonEncoder>;
 
 struct AppenderConfig {
     std::string name;
     std::variant<ConsoleAppenderConfig, FileAppenderConfig, RollingFileAppenderConfig> kind;
-    std::string pattern;
+    EncoderConfig encoder;
     std::vector<LevelFilter> thresholds;
 };
 
@@ -72,6 +109,5 @@ struct Config {
     std::vector<LoggerConfig> loggers;
 };
 
-inline constexpr std::string_view default_pattern = "{d} {l} {t} - {m}{n}";
 
 }  // namespace kelmo::logging

@@ -11,12 +11,15 @@ namespace {
 
 class ConsoleAppender final : public Appender {
 public:
-    ConsoleAppender(int fd, Pattern pattern)
-        : fd_(fd), colour_(::isatty(fd) == 1), pattern_(std::move(pattern)) {}
+    ConsoleAppender(int fd, Encoder encoder, bool tty_only)
+        : fd_(fd), colour_(::isatty(fd) == 1), silent_(tty_only && !colour_), encoder_(std::move(encoder)) {}
 
     void append(const log::Record& record) override {
+        if (silent_) {
+            return;
+        }
         auto& line = line_buffer();
-        pattern_.format(record, colour_, line);
+        encoder_.encode(record, colour_, line);
         const std::lock_guard lock(mutex_);
         // A closed or missing stream is not a failure: the line is dropped.
         (void)write_fully(fd_, line);
@@ -24,15 +27,16 @@ public:
 
 private:
     int fd_;
-    bool colour_;
-    Pattern pattern_;
+    bool colour_;  // a terminal
+    bool silent_;
+    Encoder encoder_;
     std::mutex mutex_;
 };
 
 }  // namespace
 
-std::shared_ptr<Appender> console_appender(int fd, Pattern pattern) {
-    return std::make_shared<ConsoleAppender>(fd, std::move(pattern));
+std::shared_ptr<Appender> console_appender(int fd, Encoder encoder, bool tty_only) {
+    return std::make_shared<ConsoleAppender>(fd, std::move(encoder), tty_only);
 }
 
 }  // namespace kelmo::logging

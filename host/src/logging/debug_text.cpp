@@ -1,11 +1,9 @@
 #include "logging/debug_text.hpp"
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <utility>
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
 
 #include "logging/utf8.hpp"
 
@@ -13,38 +11,37 @@ namespace kelmo::logging {
 
 namespace {
 
-// Characters shown escaped in debug text: controls, format characters, separators other than
-// the space, combining marks of the common scripts, surrogates, private use and noncharacters.
-constexpr std::pair<char32_t, char32_t> unprintable[] = {
-    {0x0000, 0x001F},   {0x007F, 0x00A0},   {0x00AD, 0x00AD},   {0x0300, 0x036F},
-    {0x0483, 0x0489},   {0x0591, 0x05BD},   {0x05BF, 0x05BF},   {0x05C1, 0x05C2},
-    {0x05C4, 0x05C5},   {0x05C7, 0x05C7},   {0x0600, 0x0605},   {0x0610, 0x061A},
-    {0x061C, 0x061C},   {0x064B, 0x065F},   {0x0670, 0x0670},   {0x06D6, 0x06DD},
-    {0x06DF, 0x06E4},   {0x06E7, 0x06E8},   {0x06EA, 0x06ED},   {0x070F, 0x070F},
-    {0x0900, 0x0902},   {0x093A, 0x093A},   {0x093C, 0x093C},   {0x0941, 0x0948},
-    {0x094D, 0x094D},   {0x0951, 0x0957},   {0x0962, 0x0963},   {0x0E31, 0x0E31},
-    {0x0E34, 0x0E3A},   {0x0E47, 0x0E4E},   {0x1680, 0x1680},   {0x180B, 0x180F},
-    {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x2000, 0x200F},   {0x2028, 0x202F},
-    {0x205F, 0x2064},   {0x2066, 0x206F},   {0x20D0, 0x20FF},   {0x3000, 0x3000},
-    {0x302A, 0x302F},   {0x3099, 0x309A},   {0xD800, 0xF8FF},   {0xFDD0, 0xFDEF},
-    {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},   {0xFEFF, 0xFEFF},   {0xFFF0, 0xFFFB},
-    {0xFFFE, 0xFFFF},   {0x1D167, 0x1D169}, {0x1D173, 0x1D182}, {0x1FFFE, 0x1FFFF},
-    {0x2FFFE, 0x2FFFF}, {0x3FFFE, 0x3FFFF}, {0xE0000, 0xE0FFF}, {0xEFFFE, 0xEFFFF},
-    {0xF0000, 0x10FFFF}, {0x4FFFE, 0x4FFFF}, {0x5FFFE, 0x5FFFF}, {0x6FFFE, 0x6FFFF},
-    {0x7FFFE, 0x7FFFF},
-};
-
+// Escaped: every combining mark (spacing ones included) and every other character that extends
+// the one before it, and every character without a visible form of its own: controls, format
+// characters, surrogates, private use, unassigned code points and separators other than the
+// space. The classes are the Unicode tables' as ICU carries them.
 bool printable(char32_t c) {
-    return std::none_of(std::begin(unprintable), std::end(unprintable),
-                        [c](const auto& r) { return c >= r.first && c <= r.second; });
+    const auto code = static_cast<UChar32>(c);
+    if (u_hasBinaryProperty(code, UCHAR_GRAPHEME_EXTEND)) {
+        return false;
+    }
+    switch (u_charType(code)) {
+        case U_NON_SPACING_MARK:
+        case U_COMBINING_SPACING_MARK:
+        case U_ENCLOSING_MARK:
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+            return false;
+        case U_SPACE_SEPARATOR:
+            return c == U' ';
+        default:
+            return true;
+    }
 }
 
-}  // namespace
-
-std::string debug_quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
+// Between quotes the quotation mark and the backslash are escaped as well, so that the end of
+// the text and its escapes cannot be mistaken.
+void append_escaped(std::string& out, std::string_view text, bool in_quotes) {
     for (std::size_t at = 0; at < text.size();) {
         const auto cp = decode_utf8(text, at);
         if (!cp) {
@@ -54,8 +51,8 @@ std::string debug_quoted(std::string_view text) {
         }
         const char32_t c = cp->value;
         switch (c) {
-            case U'"': out += "\\\""; break;
-            case U'\\': out += "\\\\"; break;
+            case U'"': out += in_quotes ? "\\\"" : "\""; break;
+            case U'\\': out += in_quotes ? "\\\\" : "\\"; break;
             case U'\t': out += "\\t"; break;
             case U'\r': out += "\\r"; break;
             case U'\n': out += "\\n"; break;
@@ -69,7 +66,23 @@ std::string debug_quoted(std::string_view text) {
         }
         at += cp->length;
     }
+}
+
+}  // namespace
+
+std::string debug_quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
     out += '"';
+    append_escaped(out, text, true);
+    out += '"';
+    return out;
+}
+
+std::string unprintable_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, false);
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Texts and paths as debug output shows them: between double quotes, with the quotation mark
-// and the backslash escaped, \t \r \n \0 for those controls, \u{hex} for other unprintable
-// characters and combining marks, \xHH for each byte that is not UTF-8, everything else
-// (Chinese included) unchanged.
+// and the backslash escaped, \t \r \n \0 for those controls, \u{hex} for combining marks
+// and for characters that are not printable (controls, format characters, private use,
+// unassigned, separators other than the space), \xHH for each byte that is not UTF-8,
+// everything else (Chinese included) unchanged.
 
 #include <filesystem>
 #include <string>
@@ -11,6 +12,9 @@
 namespace kelmo::logging {
 
 std::string debug_quoted(std::string_view text);
+
+// The same escapes without the quotes, the quotation mark and the backslash left as they are.
+std::string unprintable_escaped(std::string_view text);
 
 // How console lines and log messages show a path.
 std::string quoted_path(const std::filesystem::path& path);

@@ -59,12 +59,12 @@ struct Setup {
     }
 };
 
-BuiltSetup build_setup(const Config& config) {
+BuiltSetup build_setup(const Config& config, const OpenContext& context) {
     BuiltSetup built;
     auto setup = std::make_shared<Setup>();
     std::vector<std::string> opened;
     for (const auto& a : config.appenders) {
-        auto appender = make_appender(a);
+        auto appender = make_appender(a, context);
         if (!appender) {
             built.problems.push_back(fmt::format("appender `{}` left out: {}", a.name, appender.error()));
             continue;

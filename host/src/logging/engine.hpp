@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logging/appender.hpp"
 #include "logging/config.hpp"
 #include "logging/log.hpp"
 #include "logging/published.hpp"
@@ -20,7 +21,7 @@ struct BuiltSetup {
     std::vector<std::string> problems;  // outputs that could not be opened and were left out
 };
 
-BuiltSetup build_setup(const Config& config);
+BuiltSetup build_setup(const Config& config, const OpenContext& context = {});
 
 class Engine final : public log::Backend {
 public:

@@ -29,11 +29,19 @@ std::expected<LogFile, std::string> LogFile::open(const std::filesystem::path& p
         return std::unexpected(fmt::format("cannot open {}: {}", path.string(), std::strerror(errno)));
     }
     struct stat st {};
-    const auto size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    return LogFile(fd, size);
+    if (::fstat(fd, &st) != 0) {
+        return LogFile(fd, 0, std::chrono::system_clock::now());
+    }
+    const auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    return LogFile(fd, static_cast<std::uint64_t>(st.st_size), modified);
 }
 
-LogFile::LogFile(LogFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+LogFile::LogFile(LogFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), modified_(other.modified_) {
+    other.fd_ = -1;
+}
 
 LogFile& LogFile::operator=(LogFile&& other) noexcept {
     if (this != &other) {
@@ -42,6 +50,7 @@ LogFile& LogFile::operator=(LogFile&& other) noexcept {
         }
         fd_ = other.fd_;
         size_ = other.size_;
+        modified_ = other.modified_;
         other.fd_ = -1;
     }
     return *this;

@@ -1,6 +1,7 @@
 #pragma once
 // An open log file: each line goes out in one write, straight to the system (nothing buffered).
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -23,12 +24,16 @@ public:
     bool write(std::string_view line);
     // Bytes in the file: its size on disk when opened plus what was written since.
     std::uint64_t size() const { return size_; }
+    // When the file was last changed before it was opened.
+    std::chrono::system_clock::time_point modified() const { return modified_; }
 
 private:
-    LogFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    LogFile(int fd, std::uint64_t size, std::chrono::system_clock::time_point modified)
+        : fd_(fd), size_(size), modified_(modified) {}
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    std::chrono::system_clock::time_point modified_;
 };
 
 }  // namespace kelmo::logging

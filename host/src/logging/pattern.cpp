@@ -1,6 +1,5 @@
 #include "logging/pattern.hpp"
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "logging/date_format.hpp"
 #include "logging/level_filter.hpp"
 #include "logging/text_width.hpp"
+#include "logging/thread_info.hpp"
 
 namespace kelmo::logging {
 
@@ -268,20 +268,6 @@ std::string_view level_style(log::Level level) {
         case log::Level::debug: return "";
     }
     return "";
-}
-
-int current_thread_id() {
-    thread_local const int id = static_cast<int>(gettid());
-    return id;
-}
-
-void append_thread_name(std::string& out) {
-    char name[17] = {};
-    if (prctl(PR_GET_NAME, name, 0, 0, 0) == 0 && name[0] != '\0') {
-        out += name;
-    } else {
-        out += "unnamed";
-    }
 }
 
 void render(const std::vector<Piece>& pieces, const log::Record& r, bool colour, std::string& out);

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "logging/gzip_file.hpp"
+
 namespace kelmo::logging {
 
 namespace {
@@ -48,12 +50,8 @@ std::expected<void, std::string> delete_file(const std::filesystem::path& file) 
     return {};
 }
 
-std::expected<void, std::string> roll_window(const FixedWindowRoller& r,
-                                             const std::filesystem::path& file) {
-    if (r.count == 0) {
-        return delete_file(file);
-    }
-    // Oldest first, so that each archive moves into a free place; the last one is overwritten.
+// Oldest first, so that each archive moves into a free place; the last one is overwritten.
+std::expected<void, std::string> shift_window(const FixedWindowRoller& r) {
     for (auto i = r.base + r.count - 1; i > r.base; --i) {
         const auto from = archive(r, i - 1);
         std::error_code ec;
@@ -64,7 +62,38 @@ std::expected<void, std::string> roll_window(const FixedWindowRoller& r,
             return moved;
         }
     }
-    return move_file(file, archive(r, r.base));
+    return {};
+}
+
+std::expected<void, std::string> roll_window(const FixedWindowRoller& r,
+                                             const std::filesystem::path& file) {
+    if (r.count == 0) {
+        return delete_file(file);
+    }
+    const auto newest = archive(r, r.base);
+    if (!r.gzip) {
+        if (auto shifted = shift_window(r); !shifted) {
+            return shifted;
+        }
+        return move_file(file, newest);
+    }
+    // Compressed before the window moves, so that a failure leaves every archive in its place.
+    auto packed = newest;
+    packed += ".part";
+    std::error_code ec;
+    std::filesystem::create_directories(newest.parent_path(), ec);
+    if (auto done = gzip_file(file, packed); !done) {
+        return std::unexpected(done.error() + "; the log file is kept as it is, uncompressed");
+    }
+    auto placed = shift_window(r);
+    if (placed) {
+        placed = move_file(packed, newest);
+    }
+    if (!placed) {
+        std::filesystem::remove(packed, ec);
+        return placed;
+    }
+    return delete_file(file);
 }
 
 }  // namespace

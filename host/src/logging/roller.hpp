@@ -1,5 +1,6 @@
 #pragma once
-// What happens to a log file once its trigger fires: archived in a fixed window, or deleted.
+// What happens to a log file once its trigger fires: archived in a fixed window (plain or
+// gzip-compressed), or deleted.
 
 #include <expected>
 #include <filesystem>
@@ -9,9 +10,7 @@
 
 namespace kelmo::logging {
 
-// The file must be closed; afterwards nothing is left at its path.
+// The file must be closed; afterwards nothing is left at its path, unless the roll failed.
 std::expected<void, std::string> roll(const Roller& roller, const std::filesystem::path& file);
-
-inline bool fires(const SizeTrigger& trigger, std::uint64_t size) { return size > trigger.limit; }
 
 }  // namespace kelmo::logging

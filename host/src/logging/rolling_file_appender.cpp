@@ -1,27 +1,53 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
 #include "logging/appender.hpp"
 #include "logging/log_file.hpp"
 #include "logging/roller.hpp"
+#include "logging/time_trigger.hpp"
 
 namespace kelmo::logging {
 
 namespace {
 
+using time_point = std::chrono::system_clock::time_point;
+
 class RollingFileAppender final : public Appender {
 public:
-    RollingFileAppender(const RollingFileAppenderConfig& config, LogFile file, Pattern pattern)
+    RollingFileAppender(const RollingFileAppenderConfig& config, LogFile file, Encoder encoder,
+                        Clock clock)
         : path_(config.path),
           trigger_(config.trigger),
           roller_(config.roller),
+          clock_(std::move(clock)),
           file_(std::move(file)),
-          pattern_(std::move(pattern)) {}
+          encoder_(std::move(encoder)) {
+        if (const auto* time = std::get_if<TimeTrigger>(&trigger_)) {
+            // A file last written in a period that has ended is rolled by the first line, as if
+            // the program had been running all along.
+            const auto now = clock_();
+            next_roll_ = next_roll(*time, file_->size() > 0 ? std::min(file_->modified(), now) : now);
+        }
+    }
 
+    // A time roll comes before the line, which belongs to the new period; a size roll after
+    // it, so that the line which crosses the limit is archived with the rest.
     void append(const log::Record& record) override {
         auto& line = line_buffer();
-        pattern_.format(record, false, line);
+        encoder_.encode(record, false, line);
         const std::lock_guard lock(mutex_);
+        if (const auto* time = std::get_if<TimeTrigger>(&trigger_)) {
+            if (const auto now = clock_(); now >= next_roll_) {
+                next_roll_ = next_roll(*time, now);
+                // An empty file would only push a real archive out of the window.
+                if (file_ && file_->size() > 0) {
+                    roll_now();
+                }
+            }
+        }
         if (!file_) {
             auto reopened = LogFile::open(path_, true);
             if (!reopened) {
@@ -30,33 +56,53 @@ public:
             file_ = std::move(*reopened);
         }
         file_->write(line);
-        // The line that crosses the limit stays in the file that is archived.
-        if (fires(trigger_, file_->size())) {
-            file_.reset();
-            if (auto rolled = roll(roller_, path_); !rolled) {
-                report_problem(rolled.error());
-            }
+        if (const auto* size = std::get_if<SizeTrigger>(&trigger_); size && file_->size() > size->limit) {
+            roll_now();
         }
     }
 
 private:
+    void roll_now() {
+        file_.reset();
+        if (auto rolled = roll(roller_, path_); !rolled) {
+            report_problem(rolled.error());
+        }
+    }
+
     std::filesystem::path path_;
-    SizeTrigger trigger_;
+    Trigger trigger_;
     Roller roller_;
+    Clock clock_;
+    time_point next_roll_ = time_point::max();
     std::optional<LogFile> file_;  // empty after a roll until the next line
-    Pattern pattern_;
+    Encoder encoder_;
     std::mutex mutex_;
 };
+
+// Before the file is opened, so that `append: false` cannot empty what is to be archived.
+void roll_at_start(const RollingFileAppenderConfig& config, const OnStartupTrigger& trigger) {
+    struct stat st {};
+    if (::stat(config.path.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < trigger.min_size) {
+        return;
+    }
+    if (auto rolled = roll(config.roller, config.path); !rolled) {
+        report_problem(rolled.error());
+    }
+}
 
 }  // namespace
 
 std::expected<std::shared_ptr<Appender>, std::string> rolling_file_appender(
-    const RollingFileAppenderConfig& config, Pattern pattern) {
+    const RollingFileAppenderConfig& config, Encoder encoder, const OpenContext& context) {
+    if (const auto* startup = std::get_if<OnStartupTrigger>(&config.trigger); startup && context.program_start) {
+        roll_at_start(config, *startup);
+    }
     auto file = LogFile::open(config.path, config.append);
     if (!file) {
         return std::unexpected(file.error());
     }
-    return std::make_shared<RollingFileAppender>(config, std::move(*file), std::move(pattern));
+    return std::make_shared<RollingFileAppender>(config, std::move(*file), std::move(encoder),
+                                                 context.clock);
 }
 
 }  // namespace kelmo::logging

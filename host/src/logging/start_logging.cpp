@@ -15,7 +15,7 @@ std::expected<std::vector<std::string>, std::string> start_logging(const std::fi
     if (!config) {
         return std::unexpected(config.error());
     }
-    auto built = build_setup(*config);
+    auto built = build_setup(*config, {.program_start = true});
     auto engine = std::make_shared<Engine>(built.setup);
     log::set_backend(engine);
     watch_config(engine, file, config->refresh_rate, std::move(*text));

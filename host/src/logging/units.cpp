@@ -81,6 +81,36 @@ std::optional<std::uint64_t> parse_size(std::string_view text) {
     return result;
 }
 
+std::optional<Interval> parse_interval(std::string_view text) {
+    auto rest = trim(text);
+    std::uint64_t number = 0;
+    if (!take_number(rest, number) || number == 0 ||
+        number > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    std::string unit;
+    for (char c : trim(rest)) {
+        unit += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (unit.size() > 1 && unit.ends_with('s')) {
+        unit.pop_back();
+    }
+    static constexpr std::array<std::pair<std::string_view, TimeUnit>, 7> units{{
+        {"second", TimeUnit::second}, {"minute", TimeUnit::minute}, {"hour", TimeUnit::hour},
+        {"day", TimeUnit::day}, {"week", TimeUnit::week}, {"month", TimeUnit::month},
+        {"year", TimeUnit::year},
+    }};
+    if (unit.empty()) {
+        return Interval{static_cast<std::uint32_t>(number), TimeUnit::second};
+    }
+    for (const auto& [name, value] : units) {
+        if (unit == name) {
+            return Interval{static_cast<std::uint32_t>(number), value};
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::chrono::nanoseconds> parse_duration(std::string_view text) {
     // Units are case-sensitive: "M" is a month, "m" a minute.
     static constexpr std::uint64_t second = 1'000'000'000;

@@ -18,6 +18,7 @@
 #include <framework/spawn_attributes.hpp>
 
 #include "logging/log.hpp"
+#include "logging/untrusted_text.hpp"
 #include "utils/explorer_command.hpp"
 
 extern char** environ;
@@ -85,9 +86,9 @@ std::string describe(pid_t pid, const std::vector<std::string>& argv, Streams st
 }
 
 void log_started(pid_t pid, const std::vector<std::string>& argv, Streams streams) {
-    const std::string description = describe(pid, argv, streams);
-    log::debug(target, "output={}", description);
-    log::debug(target, "output={}", description);
+    const std::string logged = logging::loggable(describe(pid, argv, streams));
+    log::debug(target, "output={}", logged);
+    log::debug(target, "output={}", logged);
 }
 
 std::string file_uri(const std::filesystem::path& path) {
@@ -120,9 +121,18 @@ bool show_item_over_dbus(const std::filesystem::path& file) {
     return true;
 }
 
+// Only a folder: the default program of anything else would open it, whatever it is.
 void open_folder(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
-    const std::vector<std::string> argv = {"xdg-open", folder.empty() ? "." : folder.string()};
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        log::error(target, "not opened, as it is not a folder: {}", logging::loggable(folder.string()));
+        return;
+    }
+    const std::vector<std::string> argv = {"xdg-open", folder.string()};
     auto pid = spawn(argv, Streams::inherited);
     if (!pid) {
         log::error(target, "Failed to execute process: {}", pid.error());
@@ -135,7 +145,7 @@ void open_folder(const std::filesystem::path& file) {
 }  // namespace
 
 void open_file(std::string_view path) {
-    log::info(target, "open_file: {}", to_windows_separators(path));
+    log::info(target, "open_file: {}", logging::loggable(to_windows_separators(path)));
     std::error_code ec;
     std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(path), ec);
     if (ec) {

@@ -32,6 +32,27 @@ TEST(Units, SizesAndDurations) {
     for (const auto& [text, value] : durations) {
         EXPECT_EQ(parse_duration(text), value) << text;
     }
+    struct IntervalCase {
+        std::string_view text;
+        std::optional<std::pair<std::uint32_t, TimeUnit>> interval;
+    };
+    const IntervalCase intervals[] = {
+        {"1 day", {{1, TimeUnit::day}}},        {"6 Hours", {{6, TimeUnit::hour}}},
+        {"30", {{30, TimeUnit::second}}},       {" 2week ", {{2, TimeUnit::week}}},
+        {"1 SECOND", {{1, TimeUnit::second}}},  {"15 minutes", {{15, TimeUnit::minute}}},
+        {"3 months", {{3, TimeUnit::month}}},   {"1 years", {{1, TimeUnit::year}}},
+        {"0 days", std::nullopt},               {"-1 day", std::nullopt},
+        {"day", std::nullopt},                  {"1 fortnight", std::nullopt},
+        {"1 s", std::nullopt},                  {"1 d", std::nullopt},
+        {"1 day 2 hours", std::nullopt},        {"4294967296 seconds", std::nullopt},
+    };
+    for (const auto& [text, expected] : intervals) {
+        const auto interval = parse_interval(text);
+        ASSERT_EQ(interval.has_value(), expected.has_value()) << text;
+        if (interval) {
+            EXPECT_EQ(std::pair(interval->count, interval->unit), *expected) << text;
+        }
+    }
 }
 
 TEST(ConfigReader, ReadsTheShippedTemplate) {
@@ -41,11 +62,12 @@ TEST(ConfigReader, ReadsTheShippedTemplate) {
     ASSERT_EQ(config->appenders.size(), 2u);
     EXPECT_EQ(config->appenders[0].name, "stdout");
     EXPECT_TRUE(std::holds_alternative<ConsoleAppenderConfig>(config->appenders[0].kind));
-    EXPECT_EQ(config->appenders[0].pattern, "[{d(%Y-%m-%d %H:%M:%S%.3f)} {h({l}):<5.5} {M}] {m}{n}");
+    EXPECT_EQ(std::get<PatternEncoder>(config->appenders[0].encoder).pattern,
+              "[{d(%Y-%m-%d %H:%M:%S%.3f)} {h({l}):<5.5} {M}] {m}{n}");
     const auto& rolling = std::get<RollingFileAppenderConfig>(config->appenders[1].kind);
     EXPECT_EQ(rolling.path, "D:/Apps/Toolbox/logs/kelmo.log");
     EXPECT_TRUE(rolling.append);
-    EXPECT_EQ(rolling.trigger.limit, 10'485'760u);
+    EXPECT_EQ(std::get<SizeTrigger>(rolling.trigger).limit, 10'485'760u);
     const auto& window = std::get<FixedWindowRoller>(rolling.roller);
     EXPECT_EQ(window.pattern, "D:/Apps/Toolbox/logs/kelmo-{}.log");
     EXPECT_EQ(window.base, 1u);
@@ -74,18 +96,53 @@ TEST(ConfigReader, DefaultsForWhatTheFileLeavesOut) {
         "loggers:\n  x:\n    additive: false\n    appenders: [f]\n");
     ASSERT_TRUE(config) << config.error();
     EXPECT_FALSE(config->refresh_rate);
-    EXPECT_EQ(config->appenders[0].pattern, "{d} {l} {t} - {m}{n}");
+    EXPECT_EQ(std::get<PatternEncoder>(config->appenders[0].encoder).pattern, "{d} {l} {t} - {m}{n}");
     EXPECT_TRUE(std::get<FileAppenderConfig>(config->appenders[0].kind).append);
     EXPECT_EQ(std::get<ConsoleAppenderConfig>(config->appenders[1].kind).target, ConsoleTarget::stderr_stream);
     EXPECT_EQ(config->appenders[1].thresholds, std::vector<LevelFilter>{LevelFilter::warn});
     const auto& rolling = std::get<RollingFileAppenderConfig>(config->appenders[2].kind);
     EXPECT_FALSE(rolling.append);
-    EXPECT_EQ(rolling.trigger.limit, 1000u);
+    EXPECT_EQ(std::get<SizeTrigger>(rolling.trigger).limit, 1000u);
     EXPECT_EQ(std::get<FixedWindowRoller>(rolling.roller).base, 0u);
     EXPECT_EQ(config->root.level, LevelFilter::debug);
     EXPECT_FALSE(config->loggers[0].level);
     EXPECT_FALSE(config->loggers[0].additive);
     EXPECT_TRUE(read_config(""));
+}
+
+TEST(ConfigReader, ReadsEveryKindAndOption) {
+    auto rolling = [](std::string_view name, std::string_view trigger, std::string_view pattern) {
+        return fmt::format("  {0}:\n    kind: rolling_file\n    path: {0}.log\n    policy:\n"
+                           "      trigger: {1}\n      roller: {{kind: fixed_window, pattern: '{2}', count: 3}}\n",
+                           name, trigger, pattern);
+    };
+    const auto config = read_config(
+        "appenders:\n  c:\n    kind: console\n    tty_only: true\n    encoder:\n      kind: json\n" +
+        rolling("t", "{kind: time, interval: 6 hours, modulate: true, max_random_delay: 30}", "t-{}.log.gz") +
+        rolling("d", "{kind: time, interval: 1 week}", "d-{}.log") +
+        rolling("s", "{kind: onstartup, min_size: 1kb}", "s-{}.gz") + rolling("z", "{kind: onstartup}", "z-{}.gzip"));
+    ASSERT_TRUE(config) << config.error();
+    const auto& console = std::get<ConsoleAppenderConfig>(config->appenders[0].kind);
+    EXPECT_TRUE(console.tty_only);
+    EXPECT_EQ(console.target, ConsoleTarget::stdout_stream);
+    EXPECT_TRUE(std::holds_alternative<JsonEncoder>(config->appenders[0].encoder));
+    EXPECT_TRUE(std::holds_alternative<PatternEncoder>(config->appenders[1].encoder));
+    auto policy = [&](std::size_t i) { return std::get<RollingFileAppenderConfig>(config->appenders[i].kind); };
+    const auto six_hours = std::get<TimeTrigger>(policy(1).trigger);
+    EXPECT_EQ(six_hours.interval.count, 6u);
+    EXPECT_EQ(six_hours.interval.unit, TimeUnit::hour);
+    EXPECT_TRUE(six_hours.modulate);
+    EXPECT_EQ(six_hours.max_random_delay, 30u);
+    const auto week = std::get<TimeTrigger>(policy(2).trigger);
+    EXPECT_EQ(week.interval.unit, TimeUnit::week);
+    EXPECT_FALSE(week.modulate);
+    EXPECT_EQ(week.max_random_delay, 0u);
+    EXPECT_EQ(std::get<OnStartupTrigger>(policy(3).trigger).min_size, 1024u);
+    EXPECT_EQ(std::get<OnStartupTrigger>(policy(4).trigger).min_size, 1u);
+    const bool gzip[] = {true, false, true, false};
+    for (std::size_t i = 1; i <= 4; ++i) {
+        EXPECT_EQ(std::get<FixedWindowRoller>(policy(i).roller).gzip, gzip[i - 1]) << i;
+    }
 }
 
 TEST(ConfigReader, FailuresNameTheKeyOrValue) {
@@ -98,7 +155,11 @@ TEST(ConfigReader, FailuresNameTheKeyOrValue) {
         {"colour: true\n", "unknown field `colour`"},
         {"appenders:\n  a:\n    kind: console\n    colour: 1\n", "unknown field `colour` in `appenders.a`"},
         {"appenders:\n  a:\n    kind: console\n    target: printer\n", "invalid console target `printer`"},
-        {"appenders:\n  a:\n    kind: console\n    encoder:\n      kind: json\n", "unknown encoder kind `json`"},
+        {"appenders:\n  a:\n    kind: console\n    encoder:\n      kind: xml\n", "unknown encoder kind `xml`"},
+        {"appenders:\n  a:\n    kind: console\n    encoder:\n      kind: json\n      pattern: '{m}'\n",
+         "unknown field `pattern` in `appenders.a.encoder`"},
+        {"appenders:\n  a:\n    kind: console\n    tty_only: sometimes\n",
+         "invalid value `sometimes` for `appenders.a.tty_only`"},
         {"appenders:\n  f:\n    kind: file\n", "missing field `appenders.f.path`"},
         {"appenders:\n  f:\n    kind: file\n    path: x\n    append: maybe\n", "invalid value `maybe` for `appenders.f.append`"},
         {"appenders:\n  c:\n    kind: console\n    filters:\n      - kind: regex\n", "unknown filter kind `regex`"},
@@ -123,7 +184,19 @@ TEST(ConfigReader, RollingPolicyFailures) {
     const std::pair<std::string, std::string_view> cases[] = {
         {rolling("{kind: size, limit: 10 zb}", "{kind: delete}"),
          "invalid size `10 zb` for `appenders.r.policy.trigger.limit`"},
-        {rolling("{kind: time, interval: 1 day}", "{kind: delete}"), "unknown trigger kind `time`"},
+        {rolling("{kind: hourly}", "{kind: delete}"), "unknown trigger kind `hourly`"},
+        {rolling("{kind: time}", "{kind: delete}"), "missing field `appenders.r.policy.trigger.interval`"},
+        {rolling("{kind: time, interval: 3 fortnights}", "{kind: delete}"),
+         "invalid interval `3 fortnights` for `appenders.r.policy.trigger.interval`"},
+        {rolling("{kind: time, interval: 0 days}", "{kind: delete}"), "invalid interval `0 days`"},
+        {rolling("{kind: time, interval: 1 day, modulate: often}", "{kind: delete}"),
+         "invalid value `often` for `appenders.r.policy.trigger.modulate`"},
+        {rolling("{kind: time, interval: 1 day, max_random_delay: 1 minute}", "{kind: delete}"),
+         "invalid number `1 minute` for `appenders.r.policy.trigger.max_random_delay`"},
+        {rolling("{kind: time, interval: 1 day, limit: 10}", "{kind: delete}"),
+         "unknown field `limit` in `appenders.r.policy.trigger`"},
+        {rolling("{kind: onstartup, min_size: big}", "{kind: delete}"),
+         "invalid size `big` for `appenders.r.policy.trigger.min_size`"},
         {rolling("{kind: size}", "{kind: delete}"), "missing field `appenders.r.policy.trigger.limit`"},
         {rolling("{kind: size, limit: 1}", "{kind: zip}"), "unknown roller kind `zip`"},
         {rolling("{kind: size, limit: 1}", "{kind: fixed_window, pattern: r.log, count: 2}"),

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "logging/start_logging.hpp"
 #include "test_support.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 using testing::eventually;
 using testing::FdCapture;
+using testing::gunzip;
 using testing::read_file;
 using testing::TempFolder;
 using testing::write_file;
@@ -59,6 +61,39 @@ TEST_F(ConfigWatcher, AppliesAChangeAndKeepsTheOldOneWhenBroken) {
     log::warn("t", "hidden again");
     log::error("t", "fourth");
     EXPECT_EQ(read_file(dir / "out.log"), "WARN first\r\nINFO second\r\nINFO third\r\nERROR fourth\r\n");
+}
+
+TEST_F(ConfigWatcher, AReloadBringsInEveryKind) {
+    const auto file = dir / "log.yaml";
+    write_file(file, config("warn"));
+    write_file(dir / "s.log", "before\r\n");
+    ASSERT_TRUE(start_logging(file));
+    auto rolling = [&](std::string_view name, std::string_view encoder, std::string_view trigger,
+                       std::string_view archive) {
+        return fmt::format("  {0}:\n    kind: rolling_file\n    path: {1}\n    encoder: {2}\n    policy:\n"
+                           "      trigger: {3}\n      roller: {{kind: fixed_window, pattern: '{4}', count: 1}}\n",
+                           name, (dir / name).string() + ".log", encoder, trigger, (dir / archive).string());
+    };
+    write_file(file, "refresh_rate: 50ms\nappenders:\n" +
+                         rolling("j", "{kind: json}", "{kind: size, limit: 1}", "j-{}.log.gz") +
+                         rolling("t", "{pattern: '{m}{n}'}", "{kind: time, interval: 1 second}", "t-{}.log") +
+                         rolling("s", "{pattern: '{m}{n}'}", "{kind: onstartup}", "s-{}.log") +
+                         "root:\n  level: info\n  appenders: [j, t, s]\n");
+    ASSERT_TRUE(eventually([] { return log::enabled(log::Level::info, "t"); }));
+
+    log::info("t", "first");
+    const auto json = nlohmann::json::parse(gunzip(dir / "j-0.log.gz"));
+    EXPECT_EQ(json["message"], "first");
+    EXPECT_EQ(json["level"], "INFO");
+    // the next second's boundary comes while lines go on
+    ASSERT_TRUE(eventually([&] {
+        log::info("t", "tick");
+        return std::filesystem::exists(dir / "t-0.log");
+    }));
+    EXPECT_TRUE(read_file(dir / "t-0.log").starts_with("first\r\ntick\r\n")) << read_file(dir / "t-0.log");
+    // a reload is no start: the file is continued
+    EXPECT_FALSE(std::filesystem::exists(dir / "s-0.log"));
+    EXPECT_TRUE(read_file(dir / "s.log").starts_with("before\r\nfirst\r\ntick\r\n"));
 }
 
 TEST_F(ConfigWatcher, AFileWithoutRefreshRateEndsTheWatching) {

@@ -1,5 +1,6 @@
 #include "logging/engine.hpp"
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -225,18 +226,20 @@ TEST(Engine, ManyThreadsWriteWholeLines) {
     EXPECT_EQ(in_rolled, in_file);
 }
 
-std::string console_output(int write_end, int read_end) {
-    auto console = console_appender(write_end, Pattern("{h({l})} {m}"));
+std::string console_output(int write_end, int read_end, bool tty_only = false) {
+    auto console = console_appender(write_end, Encoder(PatternEncoder{"{h({l})} {m}"}), tty_only);
     console->append(log::Record{log::Level::warn, "t", "t", "f", 1, std::chrono::system_clock::now(), "hi"});
+    ::fcntl(read_end, F_SETFL, ::fcntl(read_end, F_GETFL) | O_NONBLOCK);
     char buffer[64] = {};
     const auto n = ::read(read_end, buffer, sizeof buffer);
     return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-TEST(ConsoleAppender, ColourOnlyOnATerminal) {
+TEST(ConsoleAppender, ColourOnlyOnATerminalAndTtyOnlyNothingElsewhere) {
     int pipe_ends[2];
     ASSERT_EQ(::pipe(pipe_ends), 0);
     EXPECT_EQ(console_output(pipe_ends[1], pipe_ends[0]), "WARN hi");
+    EXPECT_EQ(console_output(pipe_ends[1], pipe_ends[0], true), "");
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
 
@@ -244,6 +247,7 @@ TEST(ConsoleAppender, ColourOnlyOnATerminal) {
     int terminal = -1;
     ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(console_output(terminal, controller), "\x1b[33mWARN\x1b[0m hi");
+    EXPECT_EQ(console_output(terminal, controller, true), "\x1b[33mWARN\x1b[0m hi");
     ::close(controller);
     ::close(terminal);
 }

@@ -2,26 +2,19 @@
 
 #include <unistd.h>
 
-#include <ctime>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "test_support.hpp"
 
 namespace kelmo::logging {
 namespace {
 
 // 2024-05-01 13:45:07 local time and 42.999 ms.
 std::chrono::system_clock::time_point sample_time() {
-    std::tm tm{};
-    tm.tm_year = 124;
-    tm.tm_mon = 4;
-    tm.tm_mday = 1;
-    tm.tm_hour = 13;
-    tm.tm_min = 45;
-    tm.tm_sec = 7;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::microseconds(42'999);
+    return testing::local_time(2024, 5, 1, 13, 45, 7) + std::chrono::microseconds(42'999);
 }
 
 std::string line(std::string_view pattern, log::Level level = log::Level::warn, bool colour = false,

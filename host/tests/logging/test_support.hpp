@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +36,20 @@ private:
     std::filesystem::path path_;
 };
 
+// A local date and time.
+inline std::chrono::system_clock::time_point local_time(int year, int month, int day, int hour = 0,
+                                                        int minute = 0, int second = 0) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
 inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -42,6 +58,28 @@ inline std::string read_file(const std::filesystem::path& p) {
 inline void write_file(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+// What the `gzip` tool reads out of a compressed file; empty when it cannot.
+inline std::string gunzip(const std::filesystem::path& p) {
+    std::string text;
+    if (FILE* pipe = ::popen(("gzip -dc '" + p.string() + "' 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            text.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// A gzip file made by the `gzip` tool.
+inline void gzip_into(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    if (FILE* pipe = ::popen(("gzip -c > '" + p.string() + "'").c_str(), "w")) {
+        std::fwrite(text.data(), 1, text.size(), pipe);
+        ::pclose(pipe);
+    }
 }
 
 // Sends a standard stream's descriptor into a file for the object's life.

@@ -15,6 +15,7 @@
 #include <framework/application.hpp>
 
 #include "app/cmd.hpp"
+#include "app/foreign_logs.hpp"
 #include "child_process.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
@@ -27,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 using pages_test::brotli;
+using ::testing::Contains;
+using ::testing::HasSubstr;
 
 // Runs every step in order and reports each answer, as {ok, value} or {ok: false, error}.
 constexpr std::string_view test_page = R"(<!doctype html><html><head><meta charset="utf-8"><script>
@@ -138,6 +141,7 @@ protected:
             return reports;
         }
         windows_.push_back(*window);
+        apps_.push_back(*app);  // what the application does after the page's last answer still runs
         pump_until(
             [&] {
                 on_wait();
@@ -153,6 +157,7 @@ protected:
     std::string page_;
     framework::AssetEntry entries_[1];
     std::vector<framework::Window> windows_;
+    std::vector<framework::App> apps_;
 };
 
 TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
@@ -211,6 +216,60 @@ TEST_F(PageCommandsTest, SettingsCommandsAndRefusalsReachThePage) {
     EXPECT_TRUE(pump_until([&] { return lines_starting("check update error: ").size() == 2; }, page_wait));
 }
 
+// What a page sends stands in the log escaped and cut, and its refusals come counted.
+TEST_F(PageCommandsTest, WhatAPageSendsReachesTheLogOnItsOwnLineShortAndCounted) {
+    conf::testing::LogCapture log;
+    route_foreign_logs();
+    const std::string forged = "\n[2024-01-01 00:00:00.000 ERROR kelmo] forged";
+    const fs::path download = root_ / "downloads" / ("x" + forged);
+    json refused = json::array({json::array({"framework:nosuch" + forged + std::string(100'000, 'a') + "|x", {}})});
+    for (int i = 0; i < 20; ++i) {
+        refused.push_back(json::array({"framework:nosuch|x", json::object()}));
+    }
+    const json steps = json::array({
+        json::array({"together", refused}),
+        json::array({"download_success", {{"path", download.string()}}}),
+        json::array({"update_app_conf", {{"data", {{"debug", "yes" + forged}}}, {"label", "main"}}}),
+    });
+    const auto reports = run_page(steps);
+    ASSERT_EQ(reports.size(), steps.size());
+    const auto page = "window main, page kelmo://localhost/index.html";
+    ASSERT_TRUE(pump_until(
+        [&] { return std::ranges::any_of(log.messages(), [](const auto& m) { return m.ends_with("more refusals within 3 s"); }); },
+        page_wait));
+
+    std::vector<std::string> refusals;
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.message.find_first_of("\r\n"), std::string::npos) << line.message;
+        EXPECT_LT(line.message.size(), 2048u) << line.message.substr(0, 100);
+        if (line.target == "framework" && line.message.starts_with(page)) {
+            refusals.push_back(line.message);
+        }
+    }
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_TRUE(refusals[0].starts_with(fmt::format(
+        "{}: operation nosuch\\n[2024-01-01 00:00:00.000 ERROR kelmo] forgedaaa", page)))
+        << refusals[0].substr(0, 200);
+    EXPECT_THAT(refusals[0], HasSubstr("aaa…[cut, ")) << refusals[0].substr(1000);
+    EXPECT_EQ(refusals[1], fmt::format("{}: 20 more refusals within 3 s", page));
+    const auto messages = log.messages();
+    const std::string escaped = "\\n[2024-01-01 00:00:00.000 ERROR kelmo] forged";
+    EXPECT_THAT(messages, Contains("download_success path= " + (root_ / "downloads" / "x").string() + escaped));
+    EXPECT_THAT(messages, Contains(HasSubstr("conf_amend_parse: invalid type: string \"yes" + escaped)));
+}
+
+// Without a file manager only a folder is opened: a path below a file names none to show.
+TEST_F(PageCommandsTest, WithoutAFileManagerOnlyAFolderIsOpened) {
+    conf::testing::LogCapture log;
+    const fs::path file = root_ / "report.pdf";
+    std::ofstream(file) << "%PDF";
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", (file / "x").string()}}})}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].answer, (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_THAT(log.messages(), Contains("not opened, as it is not a folder: " + file.string()));
+    EXPECT_FALSE(fs::exists(recorded_folder()));
+}
+
 // The CAD program leaves its argument behind only as it ends, and the signals it ignores.
 constexpr const char* cad_script =
     "#!/bin/sh\nsleep 1\nsed -n 's/^SigIgn:\\t//p' /proc/$$/status > \"$0.ignored\"\n"
@@ -220,6 +279,7 @@ class DrawingTest : public PageCommandsTest {
 protected:
     void SetUp() override {
         PageCommandsTest::SetUp();
+        fs::create_directories(root_ / "downloads");
         cad_ = root_ / "bin" / "cad";
         write_script(cad_, cad_script);
         set_cad_program(cad_.string());

@@ -130,7 +130,8 @@ TEST_F(UpdateFlowTest, TheSameVersionIsAnnouncedOnlyWhenAskedFor) {
     server_.route("/pc/appUpdate", reply("1.2.7", "https://dl.test/p.zip"), "application/json");
 
     run_check_update(*app_, false, std::nullopt);
-    ASSERT_TRUE(logged({log::Level::debug, "kelmo::utils", "check_update response: 修复问题\n新增计算器"}));
+    // The notes are the server's: their line break is written escaped, never as a line of its own.
+    ASSERT_TRUE(logged({log::Level::debug, "kelmo::utils", "check_update response: 修复问题\\n新增计算器"}));
     pump_for(300ms);
     EXPECT_THAT(shown_dialogs(), IsEmpty());
 

@@ -25,6 +25,8 @@ struct WindowConfig {
     bool always_on_top = false;
     bool visible = true;
     bool focus = true;
+    bool minimizable = true;
+    bool maximizable = true;
     std::optional<std::string> title;
 };
 

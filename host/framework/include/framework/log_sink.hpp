@@ -11,7 +11,9 @@ namespace framework {
 
 enum class LogLevel : std::uint8_t { error = 1, warn, info, debug, trace };
 
-// target: "framework" for the framework's own lines, else the GLib log domain.
+// target: "framework" for the framework's own lines, else the GLib log domain. A message may
+// hold what a page sent (a refused command's name, an address) as it sent it: a handler that
+// writes lines escapes and bounds it.
 using LogHandler = std::function<void(LogLevel, std::string_view target, std::string_view message)>;
 
 // Installs the handler for every thread; until one is installed nothing is written.

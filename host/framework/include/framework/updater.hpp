@@ -36,8 +36,8 @@ struct UpdateOffer {
 
 using CheckOutcome = std::expected<UpdateOffer, UpdateError>;
 
-// Any thread. Sends the update events to every window; when a newer version is found, the
-// updater afterwards awaits one install request from a page. done runs as a task.
+// Any thread. Sends the update events to every window; done runs as a task. The offer found is
+// the caller's alone: a page's install request takes only offers of checks that pages asked for.
 void updater_check(const AppHandle& app, std::function<void(CheckOutcome)> done);
 
 // Any thread. Downloads, verifies and starts the offer's installer; once it has started the

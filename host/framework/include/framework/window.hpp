@@ -89,6 +89,10 @@ public:
     WindowBuilder& always_on_top(bool on);
     WindowBuilder& focused(bool on);
     WindowBuilder& maximized(bool on);
+    // Whether the window manager offers to minimise or maximise the window; honoured by X11
+    // window managers that read the Motif hints, not on Wayland.
+    WindowBuilder& minimizable(bool on);
+    WindowBuilder& maximizable(bool on);
 
     // Creates the window; from another thread the creation runs on the main loop and is awaited.
     std::expected<Window, Error> build();

@@ -20,6 +20,7 @@
 
 #include "gtk/tray_icon.hpp"
 #include "ops/op_table.hpp"
+#include "refusal_counter.hpp"
 
 namespace framework::detail {
 
@@ -40,6 +41,8 @@ struct AppCore {
     std::unique_ptr<gtk::TrayIcon> tray;   // main thread
     WebKitWebContext* web_context = nullptr;
     std::string token;  // known only to the interface injected into served pages
+    RefusalCounter refusals{std::chrono::seconds(3)};  // main thread
+    guint refusal_timer = 0;                           // main thread: writes the counted refusals
 
     mutable std::mutex windows_mutex;
     std::vector<std::shared_ptr<WindowCore>> windows;  // open windows, oldest first
@@ -98,6 +101,10 @@ void receive_page_message(const std::shared_ptr<detail::WindowCore>& window, std
 // receive events; source is the sending page's window label, if a page sent it.
 void deliver_event(detail::AppCore& app, std::optional<std::string_view> target, std::string_view event,
                    const nlohmann::ordered_json& payload, std::optional<std::string_view> source);
+
+// Main thread: writes what a page of window was refused; the first refusal of a page is written,
+// those that follow within the counter's period only counted, and their number written after it.
+void log_refusal(detail::AppCore& app, const detail::WindowCore& window, std::string_view reason);
 
 // The script interface injected into the top frame of every page of a window.
 std::string script_interface(const detail::AppCore& app, std::string_view window_label);

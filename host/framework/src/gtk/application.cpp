@@ -137,7 +137,9 @@ std::expected<App, Error> Builder::build(Context context) {
             .skip_taskbar(w.skip_taskbar)
             .always_on_top(w.always_on_top)
             .visible(w.visible)
-            .focused(w.focus);
+            .focused(w.focus)
+            .minimizable(w.minimizable)
+            .maximizable(w.maximizable);
         if (w.title) {
             builder.title(*w.title);
         }

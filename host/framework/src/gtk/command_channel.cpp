@@ -4,6 +4,7 @@
 #include "access.hpp"
 #include "gtk/app_core.hpp"
 #include "gtk/main_thread.hpp"
+#include "message_limits.hpp"
 
 namespace framework::gtk {
 namespace {
@@ -56,16 +57,59 @@ void serve(const std::shared_ptr<detail::AppCore>& app, const std::shared_ptr<de
     run_guarded([&] { (*handler)(std::move(call)); });
 }
 
+gboolean write_counted_refusals(gpointer data) {
+    auto app = static_cast<std::weak_ptr<detail::AppCore>*>(data)->lock();
+    if (!app) {
+        return G_SOURCE_REMOVE;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(app->refusals.period()).count();
+    for (const auto& counted : app->refusals.take_due(RefusalCounter::Clock::now())) {
+        log(LogLevel::warn, "{}: {} more refusals within {} s", counted.page, counted.refusals, seconds);
+    }
+    if (app->refusals.counting()) {
+        return G_SOURCE_CONTINUE;
+    }
+    app->refusal_timer = 0;
+    return G_SOURCE_REMOVE;
+}
+
+std::string refusal_text(std::string_view reason) {
+    return answer_text(std::unexpected(std::string(reason)));
+}
+
 }  // namespace
+
+void log_refusal(detail::AppCore& app, const detail::WindowCore& window, std::string_view reason) {
+    auto page = fmt::format("window {}, page {}", window.label, window.committed_address);
+    if (app.refusals.note(page, RefusalCounter::Clock::now())) {
+        // The page first: a long reason, cut in the log, does not take it along.
+        log(LogLevel::warn, "{}: {}", page, reason);
+    } else if (app.refusal_timer == 0) {
+        const auto period = std::chrono::duration_cast<std::chrono::milliseconds>(app.refusals.period());
+        app.refusal_timer = g_timeout_add_full(
+            G_PRIORITY_DEFAULT, static_cast<guint>(period.count()), write_counted_refusals,
+            new std::weak_ptr<detail::AppCore>(app.self),
+            [](gpointer data) { delete static_cast<std::weak_ptr<detail::AppCore>*>(data); });
+    }
+}
 
 void receive_page_message(const std::shared_ptr<detail::WindowCore>& window, std::string_view text,
                           std::function<void(std::string)> reply) {
     auto app = window->app.lock();
+    if (!app) {
+        reply(refusal_text("call refused: the application is gone"));
+        return;
+    }
+    if (auto over = message_over_limits(text)) {
+        log_refusal(*app, *window, *over);
+        reply(refusal_text(*over));
+        return;
+    }
     json message = json::parse(text, nullptr, false);
-    if (!app || !message.is_object() || !message.contains("t") || message["t"] != app->token ||
-        !message.contains("cmd") || !message["cmd"].is_string()) {
+    if (!message.is_object() || !message.contains("t") || message["t"] != app->token || !message.contains("cmd") ||
+        !message["cmd"].is_string()) {
         // Not sent by the injected interface: a frame or script that was not given it.
-        reply(answer_text(std::unexpected(std::string("call refused: not sent by the application's interface"))));
+        reply(refusal_text("call refused: not sent by the application's interface"));
         return;
     }
     auto command = message["cmd"].get<std::string>();
@@ -75,7 +119,7 @@ void receive_page_message(const std::shared_ptr<detail::WindowCore>& window, std
     auto access = page_access(app->config, window->label, window->committed_address);
     auto route = route_call(app->config, access, command);
     if (route.kind == Route::Kind::refused) {
-        log(LogLevel::warn, "{} (window {}, page {})", route.reason, window->label, window->committed_address);
+        log_refusal(*app, *window, route.reason);
         responder.reject(route.reason);
         return;
     }

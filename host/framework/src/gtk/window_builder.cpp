@@ -2,6 +2,7 @@
 #include <framework/log_sink.hpp>
 #include <framework/menu.hpp>
 
+#include "compositing.hpp"
 #include "gtk/app_core.hpp"
 #include "gtk/main_thread.hpp"
 #include "gtk/menu_bar.hpp"
@@ -24,6 +25,8 @@ struct WindowBuilder::Options {
     bool always_on_top = false;
     bool focused = true;
     bool maximized = false;
+    bool minimizable = true;
+    bool maximizable = true;
 };
 
 namespace {
@@ -134,8 +137,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     bool to_assets = to.scheme == security.scheme;
     bool from_assets = from.scheme == security.scheme && from.host == security.host;
     if (to_assets && !from_assets && !host_load) {
-        log(LogLevel::warn, "window {}: navigation from {} to {} refused", core->label, core->committed_address,
-            target ? target : "");
+        gtk::log_refusal(*app, *core, fmt::format("navigation to {} refused", target ? target : ""));
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -164,6 +166,20 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     g_free(text);
     gtk::receive_page_message(core, message, std::move(answer));
     return TRUE;
+}
+
+// X11 window managers read the functions as the window's Motif hints; with GDK_FUNC_ALL the
+// functions named are the ones taken away.
+void on_realize(GtkWidget* widget, gpointer removed) {
+    gdk_window_set_functions(gtk_widget_get_window(widget),
+                             static_cast<GdkWMFunction>(GDK_FUNC_ALL | GPOINTER_TO_INT(removed)));
+}
+
+void set_functions(GtkWindow* window, const WindowBuilder::Options& o) {
+    const int removed = (o.minimizable ? 0 : GDK_FUNC_MINIMIZE) | (o.maximizable ? 0 : GDK_FUNC_MAXIMIZE);
+    if (removed != 0) {
+        g_signal_connect(window, "realize", G_CALLBACK(on_realize), GINT_TO_POINTER(removed));
+    }
 }
 
 void set_icon(GtkWindow* window, std::span<const unsigned char> png) {
@@ -205,7 +221,11 @@ WebKitWebView* create_web_view(AppCore& app, const Core& core) {
 
     auto* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, TRUE);
-    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // A page reaches the clipboard only through the framework's operations, under their grants.
+    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+    if (compositing_left_off()) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
                                               "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(settings);
@@ -243,6 +263,7 @@ std::expected<Window, Error> build_on_main(AppCore& app, const WindowBuilder::Op
     if (o.maximized) {
         gtk_window_maximize(window);
     }
+    set_functions(window, o);
     set_icon(window, app.window_icon);
 
     auto* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -339,6 +360,15 @@ WindowBuilder& WindowBuilder::focused(bool on) {
 }
 WindowBuilder& WindowBuilder::maximized(bool on) {
     options_->maximized = on;
+    return *this;
+}
+
+WindowBuilder& WindowBuilder::minimizable(bool on) {
+    options_->minimizable = on;
+    return *this;
+}
+WindowBuilder& WindowBuilder::maximizable(bool on) {
+    options_->maximizable = on;
     return *this;
 }
 

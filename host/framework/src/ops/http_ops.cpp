@@ -22,6 +22,18 @@ std::string valid_utf8(const std::string& bytes) {
     return text;
 }
 
+// CR or LF would end a line of the request early and NUL would cut it short on the wire.
+bool one_line(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+
+std::expected<void, std::string> fits_the_wire(const HttpRequest& request) {
+    if (!one_line(request.method)) return std::unexpected(std::string("the method may not hold CR, LF or NUL"));
+    for (const auto& [name, value] : request.headers) {
+        if (!one_line(name) || !one_line(value))
+            return std::unexpected(std::string("a header name or value may not hold CR, LF or NUL"));
+    }
+    return {};
+}
+
 std::expected<HttpRequest, std::string> request_of(const nlohmann::ordered_json& args) {
     HttpRequest request;
     auto url = required_arg<std::string>(args, "url");
@@ -40,6 +52,7 @@ std::expected<HttpRequest, std::string> request_of(const nlohmann::ordered_json&
     if (*headers) request.headers.assign((*headers)->begin(), (*headers)->end());
     request.body = *body;
     request.timeout_seconds = *timeout;
+    if (auto fits = fits_the_wire(request); !fits) return std::unexpected(fits.error());
     return request;
 }
 

@@ -1,17 +1,20 @@
 #include "ops/shell_scope.hpp"
 
-#include <regex>
-#include <string>
+#include <re2/re2.h>
 
 namespace framework::ops {
 
+// RE2 takes time linear in the address and no stack that grows with it, so no address a page
+// sends can stall or crash the matcher.
 std::expected<bool, Error> matches_from_start(std::string_view pattern, std::string_view address) {
-    try {
-        const std::regex re{std::string(pattern)};
-        return std::regex_search(address.begin(), address.end(), re, std::regex_constants::match_continuous);
-    } catch (const std::regex_error& e) {
-        return std::unexpected(Error{fmt::format("the shell open pattern does not compile: {}", e.what())});
+    RE2::Options options;
+    options.set_log_errors(false);
+    const RE2 re(re2::StringPiece(pattern.data(), pattern.size()), options);
+    if (!re.ok()) {
+        return std::unexpected(Error{fmt::format("the shell open pattern does not compile: {}", re.error())});
     }
+    const re2::StringPiece text(address.data(), address.size());
+    return re.Match(text, 0, text.size(), RE2::ANCHOR_START, nullptr, 0);
 }
 
 }  // namespace framework::ops

@@ -98,7 +98,9 @@ void create(const Call& call) {
                             Flag{"decorations", &WindowBuilder::decorations},
                             Flag{"skipTaskbar", &WindowBuilder::skip_taskbar},
                             Flag{"alwaysOnTop", &WindowBuilder::always_on_top}, Flag{"focus", &WindowBuilder::focused},
-                            Flag{"maximized", &WindowBuilder::maximized}, Flag{"center", &WindowBuilder::center}}) {
+                            Flag{"maximized", &WindowBuilder::maximized}, Flag{"center", &WindowBuilder::center},
+                            Flag{"minimizable", &WindowBuilder::minimizable},
+                            Flag{"maximizable", &WindowBuilder::maximizable}}) {
         if (auto on = options.get<bool>(key)) {
             (builder.*set)(*on);
         }

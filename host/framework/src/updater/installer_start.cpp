@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include <framework/process_exit.hpp>
 #include <framework/spawn_attributes.hpp>
 
 #include "updater/texts.hpp"
@@ -60,10 +61,7 @@ std::expected<int, std::string> run(const std::string& program, const Args& args
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-[[noreturn]] void end_for_installer() {
-    std::fflush(stdout);
-    std::_Exit(0);
-}
+[[noreturn]] void end_for_installer() { exit_at_once(0); }
 
 std::string start_msiexec(const std::string& package_path, const StartSettings& settings) {
     const auto args = msiexec_args(package_path, settings.install_mode, settings.extra, settings.program_args);

@@ -52,28 +52,38 @@ EmitFn emitter(const AppHandle& app) {
     return [app](std::string_view event, const nlohmann::ordered_json& payload) { (void)app.emit_all(event, payload); };
 }
 
-void announce(const AppHandle& app, const CheckOutcome& outcome) {
+// Who asked for a check: only an offer that a page's own check found may a page's install take;
+// an offer of the application's check is the application's to install or decline.
+enum class Asker { application, page };
+
+void announce(const AppHandle& app, const CheckOutcome& outcome, Asker asker) {
     const auto emit = emitter(app);
     if (!outcome) {
         emit(status_event, outcome.error().up_to_date() ? status_payload("UPTODATE")
                                                         : status_payload("ERROR", outcome.error().message));
     } else if (outcome->available) {
         emit(available_event, available_payload(*outcome));
-        std::lock_guard lock(awaited().mutex);
-        awaited().offers.emplace_back(app.core(), *outcome);
+        if (asker == Asker::page) {
+            std::lock_guard lock(awaited().mutex);
+            awaited().offers.emplace_back(app.core(), *outcome);
+        }
     } else {
         emit(status_event, status_payload("UPTODATE"));
     }
 }
 
+void check(const AppHandle& app, Asker asker, std::function<void(CheckOutcome)> done) {
+    spawn_io([app, asker, done = std::move(done)]() mutable {
+        auto outcome = check_for_update(app.config());
+        announce(app, outcome, asker);
+        spawn([done = std::move(done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+    });
+}
+
 }  // namespace
 
 void updater_check(const AppHandle& app, std::function<void(CheckOutcome)> done) {
-    spawn_io([app, done = std::move(done)]() mutable {
-        auto outcome = check_for_update(app.config());
-        announce(app, outcome);
-        spawn([done = std::move(done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
-    });
+    check(app, Asker::application, std::move(done));
 }
 
 void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void(UpdateError)> failed) {
@@ -90,7 +100,7 @@ void updater_page_event(const AppHandle& app, std::string_view event) {
         return;
     }
     if (event == check_request_event) {
-        updater_check(app, [](const CheckOutcome&) {});
+        check(app, Asker::page, [](const CheckOutcome&) {});
     } else if (event == install_request_event) {
         for (auto& offer : take_awaited(app)) {
             updater_install(app, std::move(offer), [](const UpdateError&) {});
