@@ -117,6 +117,7 @@ BENCHMARK(ours_gzip)->Threads(1)->Threads(8)->UseRealTime();
 
 int main(int argc, char** argv) {
     using namespace framework::bench;
+    stop_on_signals();
     const int rounds = rounds_option(argc, argv, 9);
     std::string name = (std::filesystem::temp_directory_path() / "kelmo-log-bench-XXXXXX").string();
     folder = ::mkdtemp(name.data());
@@ -147,5 +148,5 @@ int main(int argc, char** argv) {
     peer_pattern.reset();
     peer_json.reset();
     std::filesystem::remove_all(folder);
-    return 0;
+    return framework::bench::stopped() ? 1 : 0;
 }

@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
     }
+    stop_on_signals();
     const int rounds = rounds_option(argc, argv, 11);
     const fs::path pages = take_option(argc, argv, "--pages").value_or(FRAMEWORK_BENCH_PAGES);
     benchmark::Initialize(&argc, argv);
@@ -254,5 +255,5 @@ int main(int argc, char** argv) {
     print_ratio("whole asset set fetched", assets, 0, 1, milliseconds);
     delete bench;
     fmt::print("{}\n", load_text());
-    return 0;
+    return framework::bench::stopped() ? 1 : 0;
 }
