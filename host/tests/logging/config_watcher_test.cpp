@@ -65,6 +65,21 @@ TEST_F(ConfigWatcher, AppliesAChangeAndKeepsTheOldOneWhenBroken) {
     EXPECT_EQ(read_file(dir / "out.log"), "WARN first\r\nINFO second\r\nINFO third\r\nERROR fourth\r\n");
 }
 
+TEST_F(ConfigWatcher, AnEmptiedFileIsNoConfigurationAndTheWatchingGoesOn) {
+    const auto file = dir / "log.yaml";
+    write_file(file, config("info"));
+    ASSERT_TRUE(start_logging(file));
+    {
+        FdCapture err(STDERR_FILENO, dir / "stderr.txt");
+        write_file(file, "\n");
+        ASSERT_TRUE(eventually([&] { return err.text().find("the configuration file is empty") != std::string::npos; }));
+    }
+    log::info("t", "kept");
+    write_file(file, config("warn"));
+    ASSERT_TRUE(eventually([] { return !log::enabled(log::Level::info, "t"); }));
+    EXPECT_EQ(read_file(dir / "out.log"), "INFO kept\r\n");
+}
+
 TEST_F(ConfigWatcher, AReloadBringsInEveryKind) {
     const auto file = dir / "log.yaml";
     write_file(file, config("warn"));
