@@ -17,8 +17,8 @@
 
 #include <framework/spawn_attributes.hpp>
 
+#include "base/untrusted_text.hpp"
 #include "logging/log.hpp"
-#include "logging/untrusted_text.hpp"
 #include "utils/explorer_command.hpp"
 
 extern char** environ;
@@ -86,7 +86,7 @@ std::string describe(pid_t pid, const std::vector<std::string>& argv, Streams st
 }
 
 void log_started(pid_t pid, const std::vector<std::string>& argv, Streams streams) {
-    const std::string logged = logging::loggable(describe(pid, argv, streams));
+    const std::string logged = base::loggable(describe(pid, argv, streams));
     log::debug(target, "output={}", logged);
     log::debug(target, "output={}", logged);
 }
@@ -129,7 +129,7 @@ void open_folder(const std::filesystem::path& file) {
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        log::error(target, "not opened, as it is not a folder: {}", logging::loggable(folder.string()));
+        log::error(target, "not opened, as it is not a folder: {}", base::loggable(folder.string()));
         return;
     }
     const std::vector<std::string> argv = {"xdg-open", folder.string()};
@@ -145,7 +145,7 @@ void open_folder(const std::filesystem::path& file) {
 }  // namespace
 
 void open_file(std::string_view path) {
-    log::info(target, "open_file: {}", logging::loggable(to_windows_separators(path)));
+    log::info(target, "open_file: {}", base::loggable(to_windows_separators(path)));
     std::error_code ec;
     std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(path), ec);
     if (ec) {
