@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: C++ tests under a virtual display, the web
-# application's tests, and a bounded fuzzing run.
+# Builds everything and runs every test: ctest runs the C++ tests under a virtual display and
+# the web application's tests; then a bounded fuzzing run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # a warning stops this build, not a user's
@@ -10,7 +10,5 @@ cd "$here/build"
 # -noreset: the display must not reset whenever its last client goes, under the next one
 xvfb-run -a -s "-screen 0 2560x1600x24 -noreset" \
   dbus-run-session -- ctest --output-on-failure -j "$(nproc)" --timeout 300
-
-(cd "$here/ui" && npm test)
 
 bash "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"

@@ -5,8 +5,10 @@
 // - json: spdlog has no JSON encoder; its nearest is a pattern shaped like our object, which
 //   escapes nothing and has no thread name, so it does less work than ours;
 // - gzip: spdlog cannot compress what it rotates, so ours runs alone.
-// Whichever side runs second meets the page cache the first one filled; compare medians of
-// --benchmark_enable_random_interleaving=true --benchmark_repetitions=6.
+// Whichever side runs second meets the page cache the first one filled, so the order turns from
+// round to round; each figure is the median throughput ratio of the rounds with its spread.
+//
+// bench_log_throughput [--rounds=N]
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,9 +21,11 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "benchmark_side.hpp"
 #include "logging/config_reader.hpp"
 #include "logging/engine.hpp"
 #include "logging/log.hpp"
+#include "rounds.hpp"
 
 namespace {
 
@@ -112,6 +116,11 @@ BENCHMARK(ours_gzip)->Threads(1)->Threads(8)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace framework::bench;
+    stop_on_signals();
+    const int rounds = rounds_option(argc, argv, 9);
+    // Before the folder: its --help ends the program.
+    benchmark::Initialize(&argc, argv);
     std::string name = (std::filesystem::temp_directory_path() / "kelmo-log-bench-XXXXXX").string();
     folder = ::mkdtemp(name.data());
     start_ours();
@@ -119,12 +128,26 @@ int main(int argc, char** argv) {
     peer_json = start_peer("spdlog-json.log", json_target,
                            R"({"time":"%Y-%m-%dT%H:%M:%S.%F%z","message":"%v","module_path":"%n",)"
                            R"("file":"%g","line":%#,"level":"%l","target":"%n","thread_id":%t,"mdc":{}})");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    fmt::print("{}\n", load_text());
+    constexpr Unit per_line{"µs a line", 1e6};
+    for (const int threads : {1, 8}) {
+        const auto side = [threads](const char* benchmark) {
+            return benchmark_side(fmt::format("^{}/.*threads:{}$", benchmark, threads));
+        };
+        const auto pattern = run_rounds(rounds, {{"ours", side("ours_pattern")}, {"spdlog", side("spdlog_pattern")}});
+        print_ratio(fmt::format("lines through the pattern, {} thread(s)", threads), pattern, 0, 1, per_line,
+                    Ratio::throughput);
+        const auto json = run_rounds(rounds, {{"ours", side("ours_json")}, {"spdlog", side("spdlog_json_shaped")}});
+        print_ratio(fmt::format("lines through the json encoder, {} thread(s)", threads), json, 0, 1, per_line,
+                    Ratio::throughput);
+        const auto gzip = run_rounds(rounds, {{"ours gzip", side("ours_gzip")}, {"ours plain", side("ours_pattern")}});
+        print_ratio(fmt::format("lines through the pattern with gzip archives, {} thread(s)", threads), gzip, 0, 1,
+                    per_line, Ratio::throughput);
+    }
+    fmt::print("{}\n", load_text());
     kelmo::log::set_backend(nullptr);
     peer_pattern.reset();
     peer_json.reset();
     std::filesystem::remove_all(folder);
-    return 0;
+    return framework::bench::stopped() ? 1 : 0;
 }

@@ -3,13 +3,12 @@
 // application's asset set and the images of the windows and the tray.
 
 #include <span>
-#include <string_view>
 
 #include <framework/assets.hpp>
 
-namespace kelmo::embedded {
+#include "embedded/config_text.hpp"
 
-std::string_view config_text();
+namespace kelmo::embedded {
 
 // Every file of the web application, keyed by "/" and its path, sorted by key; each value is one
 // Brotli stream. The entries point into the program's read-only data.

@@ -1,25 +1,14 @@
 // Any body as the update endpoint's reply: reading never crashes, a failure says why, and the
 // version of a reply that reads is written as a text that reads as the same version.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz_check.hpp"
 #include "updater/reply.hpp"
 #include "updater/version.hpp"
 
-namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using kelmo::fuzz::check;
     using namespace framework::updater;
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const auto reply = read_reply(body);

@@ -7,11 +7,11 @@
 #include <framework/tasks.hpp>
 
 #include "app/command_args.hpp"
+#include "base/file_helpers.hpp"
+#include "base/untrusted_text.hpp"
 #include "conf/app_conf.hpp"
 #include "conf/settings_file.hpp"
 #include "logging/log.hpp"
-#include "logging/untrusted_text.hpp"
-#include "utils/file_helpers.hpp"
 #include "utils/open_file.hpp"
 #include "utils/update_flow.hpp"
 
@@ -42,7 +42,7 @@ void run_check_update(const framework::AppHandle& app, bool silent, std::optiona
 }
 
 void download_success(const framework::Window& window, const std::string& path) {
-    const std::string logged_path = logging::loggable(path);
+    const std::string logged_path = base::loggable(path);
     log::debug(target, "download_success path= {}", logged_path);
     if (!path.ends_with(".dxf")) {
         log::debug(target, "The file is not a dxf file. file={}", logged_path);
@@ -51,14 +51,14 @@ void download_success(const framework::Window& window, const std::string& path) 
     }
     log::debug(target, "The file is a dxf file. file={}", logged_path);
     const std::string cad_program = conf::read_app_conf().cad_program;
-    if (cad_program.empty() || !utils::path_exists(cad_program) || !ask_to_open_in_cad(window)) {
+    if (cad_program.empty() || !base::path_exists(cad_program) || !ask_to_open_in_cad(window)) {
         utils::open_file(path);
         return;
     }
     // The program as stored, never looked up on PATH, on the host's own standard streams.
     if (auto ran = framework::run_program({cad_program, {cad_program, path}, framework::Lookup::as_given}); !ran) {
         // The user still gets to the file, through the file manager.
-        log::error(target, "Failed to run the CAD program {}: {}", logging::loggable(cad_program), ran.error());
+        log::error(target, "Failed to run the CAD program {}: {}", base::loggable(cad_program), ran.error());
         utils::open_file(path);
         return;
     }

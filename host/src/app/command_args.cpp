@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "conf/text_escape.hpp"
+#include "base/debug_text.hpp"
 
 namespace kelmo::app::cmd {
 
@@ -76,7 +76,7 @@ std::string describe_value(const json& value) {
         case json::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
         case json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
         case json::value_t::number_float: return fmt::format("floating point `{}`", float_text(value.get<double>()));
-        case json::value_t::string: return fmt::format("string {}", conf::debug_quoted(value.get<std::string>()));
+        case json::value_t::string: return fmt::format("string {}", base::debug_quoted(value.get<std::string>()));
         case json::value_t::array: return "sequence";
         case json::value_t::object: return "map";
         case json::value_t::binary: return "byte array";

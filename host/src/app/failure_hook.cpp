@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "base/untrusted_text.hpp"
 #include "logging/log.hpp"
-#include "logging/untrusted_text.hpp"
 
 namespace kelmo::app {
 
@@ -23,7 +23,7 @@ void failure_hook(std::optional<std::string_view> message, const std::source_loc
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     // A failure's text may carry what a page or a server sent (an update's failure, say).
-    log::error("kelmo", "{}", logging::loggable(report.message));
+    log::error("kelmo", "{}", base::loggable(report.message));
     log::error("kelmo", "{}", report.location);
 }
 

@@ -7,8 +7,8 @@
 
 #include <framework/log_sink.hpp>
 
+#include "base/untrusted_text.hpp"
 #include "logging/log.hpp"
-#include "logging/untrusted_text.hpp"
 
 namespace kelmo::app {
 
@@ -36,7 +36,7 @@ void route_foreign_logs() {
         const auto host_level = static_cast<log::Level>(level);
         // The framework's lines and those of the libraries under it may hold what a page sent.
         if (log::enabled(host_level, target)) {
-            log::write(host_level, target, logging::loggable(message), std::source_location::current());
+            log::write(host_level, target, base::loggable(message), std::source_location::current());
         }
     });
     sqlite3_config(SQLITE_CONFIG_LOG, &sqlite_line, nullptr);

@@ -10,12 +10,12 @@
 
 #include "app/cmd.hpp"
 #include "app/questions.hpp"
+#include "base/file_helpers.hpp"
+#include "base/utf8.hpp"
 #include "conf/app_conf.hpp"
+#include "conf/settings_dir.hpp"
 #include "conf/settings_file.hpp"
-#include "conf/utf8.hpp"
 #include "logging/log.hpp"
-#include "utils/file_helpers.hpp"
-#include "utils/settings_dir.hpp"
 
 namespace kelmo::app::menu {
 
@@ -55,7 +55,7 @@ framework::Menu window_menu() {
 }
 
 std::string clear_conf_text(const std::filesystem::path& settings_dir) {
-    const std::string path = conf::to_utf8_lossy(settings_dir.string());
+    const std::string path = base::to_utf8_lossy(settings_dir.string());
     return fmt::format(
         "Path: {}\n\n    Are you sure you want to clear all VovaVEZ configurations? Performing this operation "
         "data can not be restored, please back up in advance.\n\n    Note: The application will exit "
@@ -77,7 +77,7 @@ void ask_restart(const framework::AppHandle& app, const framework::Window& windo
 }
 
 void ask_clear_conf(const framework::AppHandle& app) {
-    auto dir = utils::app_config_dir_from_embedded_conf();
+    auto dir = conf::app_config_dir_from_embedded_conf();
     auto text = clear_conf_text(dir);
     framework::ask(
         {
@@ -103,7 +103,7 @@ void switch_update_mode(const framework::Window& window, const std::string& chos
     check(menu->set_checked("update_prompt", false));
     check(menu->set_checked("update_silent", false));
     check(menu->set_checked(chosen, true));
-    const std::lock_guard lock(utils::file_operations_mutex());
+    const std::lock_guard lock(base::file_operations_mutex());
     conf::write_app_conf(conf::amend_app_conf(conf::read_app_conf(), {{"auto_update", mode}}));
 }
 

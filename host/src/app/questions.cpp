@@ -11,22 +11,22 @@
 #include <framework/process_exit.hpp>
 
 #include "app/states.hpp"
+#include "base/file_helpers.hpp"
 #include "conf/settings_file.hpp"
-#include "utils/file_helpers.hpp"
 
 namespace kelmo::app::questions {
 
 namespace {
 
 // The folder and everything in it; a folder that is not there counts as not deleted.
-std::expected<void, utils::IoError> delete_folder(const std::filesystem::path& dir) {
+std::expected<void, base::IoError> delete_folder(const std::filesystem::path& dir) {
     std::error_code ec;
     const auto removed = std::filesystem::remove_all(dir, ec);
     if (ec) {
-        return std::unexpected(utils::io_error_from_errno(ec.value()));
+        return std::unexpected(base::io_error_from_errno(ec.value()));
     }
     if (removed == 0) {
-        return std::unexpected(utils::io_error_from_errno(ENOENT));
+        return std::unexpected(base::io_error_from_errno(ENOENT));
     }
     return {};
 }
@@ -70,9 +70,9 @@ void clear_conf_thread(bool answer, const std::filesystem::path& settings_dir, c
     }
     // The database files must not be held open while the folder goes.
     states::store_connection(app.state<states::AppState>(), std::nullopt);
-    std::expected<void, utils::IoError> deleted;
+    std::expected<void, base::IoError> deleted;
     {
-        const std::lock_guard lock(utils::file_operations_mutex());
+        const std::lock_guard lock(base::file_operations_mutex());
         deleted = delete_folder(settings_dir);
         // Still holding the lock: no settings operation, running or queued, may write the
         // folder again once it is gone.
@@ -81,7 +81,7 @@ void clear_conf_thread(bool answer, const std::filesystem::path& settings_dir, c
         }
     }
     framework::fail(fmt::format("failed to delete the settings folder {}: {}", settings_dir.string(),
-                                utils::message_form(deleted.error())));
+                                base::message_form(deleted.error())));
 }
 
 }  // namespace kelmo::app::questions

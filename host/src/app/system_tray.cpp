@@ -7,8 +7,8 @@
 #include <framework/failure.hpp>
 
 #include "app/questions.hpp"
+#include "base/untrusted_text.hpp"
 #include "logging/log.hpp"
-#include "logging/untrusted_text.hpp"
 
 namespace kelmo::app::system_tray {
 
@@ -84,7 +84,7 @@ void on_window_close(framework::Window& window, framework::WindowEvent& event) {
     if (request == nullptr) {
         return;
     }
-    log::debug("kelmo", "to close window: {}", logging::loggable(window.label()));
+    log::debug("kelmo", "to close window: {}", base::loggable(window.label()));
     if (window.label() == "main") {
         if (const auto app = window.app()) {
             questions::apply_close_rule(*app, window);

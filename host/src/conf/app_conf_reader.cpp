@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "base/debug_text.hpp"
 #include "conf/app_conf_fields.hpp"
 #include "conf/json_scanner.hpp"
-#include "conf/text_escape.hpp"
 
 namespace kelmo::conf {
 
@@ -16,7 +16,7 @@ std::string short_form(const ParseError& error) {
 }
 
 std::string detailed_form(const ParseError& error) {
-    return fmt::format("Error({}, line: {}, column: {})", debug_quoted(error.message), error.line,
+    return fmt::format("Error({}, line: {}, column: {})", base::debug_quoted(error.message), error.line,
                        error.column);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/debug_text.hpp"
 #include "conf/app_conf_fields.hpp"
 #include "conf/number_text.hpp"
 #include "conf/text_escape.hpp"
@@ -46,7 +47,7 @@ std::string fmt_app_conf(const AppConf& conf) {
     for (std::size_t i = 0; i < app_conf_fields.size(); ++i) {
         const auto& field = app_conf_fields[i];
         out += fmt::format("{} {}: {}", i == 0 ? "" : ",", field.key,
-                           member_text(conf, field.member, debug_quoted, debug_number_text));
+                           member_text(conf, field.member, base::debug_quoted, debug_number_text));
     }
     out += " }";
     return out;

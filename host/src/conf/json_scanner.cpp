@@ -10,9 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "base/debug_text.hpp"
+#include "base/utf8.hpp"
 #include "conf/number_text.hpp"
-#include "conf/text_escape.hpp"
-#include "conf/utf8.hpp"
 
 namespace kelmo::conf {
 
@@ -149,7 +149,7 @@ bool JsonScanner::read_escape(std::string& out) {
         }
         unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    append_utf8(out, unit);
+    base::append_utf8(out, unit);
     return true;
 }
 
@@ -177,7 +177,7 @@ bool JsonScanner::read_string(std::string& out) {
             out += c;
             ++pos_;
         } else {
-            const auto cp = decode_utf8(text_, pos_);
+            const auto cp = base::decode_utf8(text_, pos_);
             if (!cp) {
                 return fail_peeked("invalid unicode code point");
             }
@@ -268,7 +268,7 @@ bool JsonScanner::describe_value(std::string& out) {
             if (!read_string(text)) {
                 return false;
             }
-            out = "string " + debug_quoted(text);
+            out = "string " + base::debug_quoted(text);
             return true;
         }
         case 't':

@@ -13,7 +13,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "logging/appender_reader.hpp"
-#include "logging/fd_io.hpp"
+#include "base/fd_io.hpp"
 #include "logging/units.hpp"
 #include "logging/yaml_fields.hpp"
 
@@ -171,7 +171,7 @@ std::expected<std::string, std::string> read_config_text(const std::filesystem::
         ::close(fd);
         return cannot_read(EISDIR);
     }
-    auto text = read_fully(fd);
+    auto text = base::read_fully(fd);
     ::close(fd);
     if (!text) {
         return cannot_read(text.error());

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "logging/appender.hpp"
-#include "logging/fd_io.hpp"
+#include "base/fd_io.hpp"
 
 namespace kelmo::logging {
 
@@ -22,7 +22,7 @@ public:
         encoder_.encode(record, colour_, line);
         const std::lock_guard lock(mutex_);
         // A closed or missing stream is not a failure: the line is dropped.
-        (void)write_fully(fd_, line);
+        (void)base::write_fully(fd_, line);
     }
 
 private:

@@ -12,10 +12,11 @@
 
 #include <fmt/format.h>
 
+#include "base/debug_text.hpp"
+#include "base/fd_io.hpp"
+#include "base/self.hpp"
 #include "logging/config_template.hpp"
-#include "logging/debug_text.hpp"
 #include "logging/start_logging.hpp"
-#include "logging/fd_io.hpp"
 
 namespace kelmo::logging {
 
@@ -28,7 +29,7 @@ void line(std::ostream& stream, const std::string& text) { stream << text << std
 void init_logging_in(const std::filesystem::path& exe_folder, std::ostream& out, std::ostream& err) {
     const auto relative = std::filesystem::path("config") / fmt::format("{}_log.yaml", package_name);
     const auto path = exe_folder / relative;
-    const auto shown = quoted_path(path);
+    const auto shown = base::quoted_path(path);
     line(out, fmt::format("日志配置路径:{}\n", shown));
 
     struct stat st {};
@@ -41,7 +42,7 @@ void init_logging_in(const std::filesystem::path& exe_folder, std::ostream& out,
             return;
         }
         const auto content = config_file_content(exe_folder.string());
-        const bool whole = write_fully(fd, content) == content.size();
+        const bool whole = base::write_fully(fd, content) == content.size();
         const std::string failure = whole ? "" : std::strerror(errno);
         ::close(fd);
         if (!whole) {
@@ -64,13 +65,12 @@ void init_logging_in(const std::filesystem::path& exe_folder, std::ostream& out,
 }
 
 void init_logging() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        line(std::cerr, fmt::format("日志系统初始化失败: cannot find the executable: {}\n", ec.message()));
+    const auto exe = base::executable_path();
+    if (!exe) {
+        line(std::cerr, fmt::format("日志系统初始化失败: cannot find the executable: {}\n", exe.error().message));
         return;
     }
-    init_logging_in(exe.parent_path(), std::cout, std::cerr);
+    init_logging_in(exe->parent_path(), std::cout, std::cerr);
 }
 
 }  // namespace kelmo::logging

@@ -4,7 +4,7 @@
 #include "logging/encoder.hpp"
 #include "logging/level_filter.hpp"
 #include "logging/thread_info.hpp"
-#include "logging/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kelmo::logging {
 
@@ -13,8 +13,8 @@ namespace {
 // A JSON string; ill-formed UTF-8 becomes U+FFFD so that every line stays valid JSON.
 void append_string(std::string& out, std::string_view text) {
     std::string repaired;
-    if (!is_valid_utf8(text)) {
-        repaired = to_utf8_lossy(text);
+    if (!base::is_valid_utf8(text)) {
+        repaired = base::to_utf8_lossy(text);
         text = repaired;
     }
     out += '"';

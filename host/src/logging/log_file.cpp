@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "logging/fd_io.hpp"
+#include "base/fd_io.hpp"
 
 namespace kelmo::logging {
 
@@ -63,7 +63,7 @@ LogFile::~LogFile() {
 }
 
 bool LogFile::write(std::string_view line) {
-    const auto written = write_fully(fd_, line);
+    const auto written = base::write_fully(fd_, line);
     size_ += written;
     return written == line.size();
 }

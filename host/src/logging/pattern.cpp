@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.hpp"
 #include "logging/date_format.hpp"
 #include "logging/level_filter.hpp"
 #include "logging/text_width.hpp"
@@ -74,10 +75,7 @@ public:
                     out.push_back(error_piece("unexpected end of pattern after `\\`"));
                     ++i_;
                 } else {
-                    std::size_t len = 1;
-                    while (i_ + 1 + len < s_.size() && (s_[i_ + 1 + len] & 0xC0) == 0x80) {
-                        ++len;
-                    }
+                    const std::size_t len = code_point_length(i_ + 1);
                     add_text(s_.substr(i_ + 1, len));
                     i_ += 1 + len;
                 }
@@ -138,7 +136,7 @@ private:
 
     std::size_t code_point_length(std::size_t at) const {
         std::size_t len = 1;
-        while (at + len < s_.size() && (s_[at + len] & 0xC0) == 0x80) {
+        while (at + len < s_.size() && base::is_continuation_byte(s_[at + len])) {
             ++len;
         }
         return len;

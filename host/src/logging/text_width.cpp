@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
-#include "logging/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kelmo::logging {
 
 namespace {
 
 // A byte that is not UTF-8 counts as one character of its own.
-CodePoint decode(std::string_view s, std::size_t i) {
-    return decode_utf8(s, i).value_or(CodePoint{0xFFFD, 1});
+base::CodePoint decode(std::string_view s, std::size_t i) {
+    return base::decode_utf8(s, i).value_or(base::CodePoint{0xFFFD, 1});
 }
 
 // Code points that never begin a cluster: combining marks, joiners, selectors, modifiers.

@@ -6,8 +6,8 @@
 
 #include <framework/desktop.hpp>
 
+#include "base/untrusted_text.hpp"
 #include "logging/log.hpp"
-#include "logging/untrusted_text.hpp"
 #include "utils/explorer_command.hpp"
 
 namespace kelmo::utils {
@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view target = "kelmo::utils";
 
 void log_started(const std::string& description) {
-    const std::string logged = logging::loggable(description);
+    const std::string logged = base::loggable(description);
     log::debug(target, "output={}", logged);
     log::debug(target, "output={}", logged);
 }
@@ -30,12 +30,12 @@ void open_folder(const std::filesystem::path& file) {
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        log::error(target, "not opened, as it is not a folder: {}", logging::loggable(folder.string()));
+        log::error(target, "not opened, as it is not a folder: {}", base::loggable(folder.string()));
         return;
     }
     auto opened = framework::open_with_default_program(folder);
     if (!opened) {
-        log::error(target, "Failed to execute process: {}", logging::loggable(opened.error().message));
+        log::error(target, "Failed to execute process: {}", base::loggable(opened.error().message));
         return;
     }
     log_started(*opened);
@@ -44,7 +44,7 @@ void open_folder(const std::filesystem::path& file) {
 }  // namespace
 
 void open_file(std::string_view path) {
-    log::info(target, "open_file: {}", logging::loggable(to_windows_separators(path)));
+    log::info(target, "open_file: {}", base::loggable(to_windows_separators(path)));
     std::error_code ec;
     std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(path), ec);
     if (ec) {

@@ -6,8 +6,8 @@
 #include <framework/failure.hpp>
 #include <framework/tasks.hpp>
 
+#include "base/untrusted_text.hpp"
 #include "logging/log.hpp"
-#include "logging/untrusted_text.hpp"
 
 namespace kelmo::utils {
 
@@ -36,7 +36,7 @@ void install(const framework::AppHandle& app, framework::UpdateOffer offer) {
 void report(const framework::AppHandle& app, bool silent, std::optional<bool> has_msg,
             const framework::CheckOutcome& outcome) {
     if (outcome) {
-        log::debug(target, "check_update response: {}", logging::loggable(outcome->notes.value_or("")));
+        log::debug(target, "check_update response: {}", base::loggable(outcome->notes.value_or("")));
         if (outcome->available) {
             framework::spawn([app, silent, offer = *outcome] {
                 silent ? silent_install(app, offer) : prompt_for_install(app, offer);
@@ -45,10 +45,10 @@ void report(const framework::AppHandle& app, bool silent, std::optional<bool> ha
             tell(app, "当前版本为最新版本,无需更新!");
         }
     } else if (outcome.error().kind == framework::ErrorKind::up_to_date) {
-        log::info(target, "check update info: {}", logging::loggable(outcome.error().message));
+        log::info(target, "check update info: {}", base::loggable(outcome.error().message));
         tell(app, "已经是最新版本,无需更新!");
     } else {
-        log::error(target, "check update error: {}", logging::loggable(outcome.error().message));
+        log::error(target, "check update error: {}", base::loggable(outcome.error().message));
         tell(app, "版本更新检查出错!");
     }
 }

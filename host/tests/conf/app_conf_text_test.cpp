@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/debug_text.hpp"
 #include "conf/app_conf.hpp"
 #include "conf/app_conf_reader.hpp"
 #include "conf/number_text.hpp"
@@ -75,41 +76,8 @@ TEST(AppConfText, StringEscapes) {
         std::string("q\" b\\ \b\t\n\f\r \x01\x1f \x7f 'x' 中文 ") + '\0' + "\u0301\u00a0\u3000";
     EXPECT_EQ(json_quoted(text), "\"q\\\" b\\\\ \\b\\t\\n\\f\\r \\u0001\\u001f \x7f 'x' 中文 "
                                  "\\u0000\u0301\u00a0\u3000\"");
-    EXPECT_EQ(debug_quoted(text), "\"q\\\" b\\\\ \\u{8}\\t\\n\\u{c}\\r \\u{1}\\u{1f} \\u{7f} 'x' "
+    EXPECT_EQ(base::debug_quoted(text), "\"q\\\" b\\\\ \\u{8}\\t\\n\\u{c}\\r \\u{1}\\u{1f} \\u{7f} 'x' "
                                   "中文 \\0\\u{301}\\u{a0}\\u{3000}\"");
-}
-
-// One character of each class, as the debug text shows it alone between its quotation marks.
-TEST(AppConfText, DebugTextEscapesCombiningMarksAndWhatIsNotPrintable) {
-    struct Case {
-        const char* character;
-        const char* shown;
-    };
-    const Case cases[] = {
-        // controls
-        {"\u0001", "\\u{1}"}, {"\u007f", "\\u{7f}"}, {"\u0085", "\\u{85}"},
-        // format characters
-        {"\u00ad", "\\u{ad}"}, {"\u0600", "\\u{600}"}, {"\u200b", "\\u{200b}"}, {"\u200d", "\\u{200d}"},
-        {"\ufeff", "\\u{feff}"}, {"\U000e0001", "\\u{e0001}"},
-        // separators other than the space
-        {"\u00a0", "\\u{a0}"}, {"\u2009", "\\u{2009}"}, {"\u3000", "\\u{3000}"}, {"\u2028", "\\u{2028}"},
-        {"\u2029", "\\u{2029}"}, {" ", " "},
-        // private use
-        {"\ue000", "\\u{e000}"}, {"\U000f0000", "\\u{f0000}"}, {"\U0010fffd", "\\u{10fffd}"},
-        // unassigned, noncharacters included
-        {"\u0378", "\\u{378}"}, {"\ufdd0", "\\u{fdd0}"}, {"\ufffe", "\\u{fffe}"}, {"\U0001ffff", "\\u{1ffff}"},
-        {"\U000e0080", "\\u{e0080}"},
-        // marks that combine with the character before them, spacing ones included
-        {"\u0301", "\\u{301}"}, {"\u0981", "\\u{981}"}, {"\u0bcd", "\\u{bcd}"}, {"\u0e31", "\\u{e31}"},
-        {"\u20dd", "\\u{20dd}"}, {"\ufe0f", "\\u{fe0f}"}, {"\u09be", "\\u{9be}"}, {"\u0bbe", "\\u{bbe}"},
-        {"\uff9e", "\\u{ff9e}"}, {"\u0903", "\\u{903}"}, {"\u093e", "\\u{93e}"},
-        // printable: letters, symbols, emoji
-        {"a", "a"}, {"中", "中"}, {"é", "é"}, {"\u0e40", "\u0e40"}, {"€", "€"},
-        {"\u00a9", "\u00a9"}, {"\U0001f600", "\U0001f600"}, {"'", "'"}, {"\U00020000", "\U00020000"},
-    };
-    for (const auto& [character, shown] : cases) {
-        EXPECT_EQ(debug_quoted(character), std::string("\"") + shown + "\"") << shown;
-    }
 }
 
 TEST(AppConfText, WindowsPathWithChineseFolders) {

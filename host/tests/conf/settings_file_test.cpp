@@ -13,12 +13,12 @@
 
 #include <framework/failure.hpp>
 
+#include "base/file_helpers.hpp"
 #include "conf/app_conf_reader.hpp"
 #include "conf/app_conf_text.hpp"
+#include "conf/settings_dir.hpp"
 #include "log_capture.hpp"
 #include "settings_fixture.hpp"
-#include "utils/file_helpers.hpp"
-#include "utils/settings_dir.hpp"
 
 namespace kelmo::conf {
 namespace {
@@ -260,7 +260,7 @@ TEST_F(SettingsFile, NoRootFolderStopsTheProgram) {
     const std::string saved_home = home ? home : "";
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("HOME");
-    EXPECT_THROW(utils::app_config_dir_from_embedded_conf(), framework::Failure);
+    EXPECT_THROW(app_config_dir_from_embedded_conf(), framework::Failure);
     if (home) {
         ::setenv("HOME", saved_home.c_str(), 1);
     }
@@ -283,7 +283,7 @@ TEST_F(SettingsFile, ReaderInAnotherProcessSeesWholeFiles) {
     int broken = 0;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
-        const auto text = utils::read_file(file());
+        const auto text = base::read_file(file());
         if (!text || !parse_app_conf(*text)) {
             ++broken;
         }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "logging/config_watcher.hpp"
-#include "logging/debug_text.hpp"
 #include "test_support.hpp"
 
 namespace kelmo::logging {
@@ -159,20 +158,6 @@ TEST_F(InitLogging, OutputThatCannotOpenStillStarts) {
     EXPECT_TRUE(err.str().starts_with("log: appender `rollingfile` left out: cannot create ")) << err.str();
     log::error("kelmo", "still on the console");
     EXPECT_NE(console.text().find("still on the console"), std::string::npos);
-}
-
-TEST(QuotedPath, EscapesLikeAStringLiteral) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"/opt/kelmo/config/kelmo_log.yaml", "\"/opt/kelmo/config/kelmo_log.yaml\""},
-        {"D:\\Apps\\Toolbox", "\"D:\\\\Apps\\\\Toolbox\""},
-        {"/a \"b\"\n\t\r/c", "\"/a \\\"b\\\"\\n\\t\\r/c\""},
-        {std::string("/x\x01\x7f", 4), "\"/x\\u{1}\\u{7f}\""},
-        {"/工具箱/程序", "\"/工具箱/程序\""},
-        {"/bad\xff", "\"/bad\\xFF\""},
-    };
-    for (const auto& [path, quoted] : cases) {
-        EXPECT_EQ(quoted_path(path), quoted);
-    }
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         framework::testing::remove_tree(root_);
         fs::create_directories(root_);
-        framework::testing::remove_at_exit(root_, true);
+        framework::testing::remove_at_exit(root_);
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "logging/untrusted_text.hpp"
+#include "base/untrusted_text.hpp"
 
-namespace kelmo::logging {
+namespace kelmo::base {
 namespace {
 
 TEST(Loggable, EscapesWhatWouldBreakTheLineAndCutsLongTexts) {
@@ -33,4 +33,4 @@ TEST(Loggable, EscapesWhatWouldBreakTheLineAndCutsLongTexts) {
 }
 
 }  // namespace
-}  // namespace kelmo::logging
+}  // namespace kelmo::base

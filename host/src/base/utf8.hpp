@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelmo::logging {
+namespace kelmo::base {
 
 struct CodePoint {
     char32_t value;
@@ -18,10 +18,13 @@ std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t at);
 
 bool is_valid_utf8(std::string_view text);
 
+// True for the bytes that go on a character begun before them (10xxxxxx).
+constexpr bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+
 void append_utf8(std::string& out, char32_t value);
 
 // The text with every ill-formed part replaced by one U+FFFD; a part is the longest start of a
 // sequence that could still have been well formed, or else a single byte.
 std::string to_utf8_lossy(std::string_view text);
 
-}  // namespace kelmo::logging
+}  // namespace kelmo::base

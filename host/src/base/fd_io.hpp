@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelmo::logging {
+namespace kelmo::base {
 
 // Goes on after interruptions and short writes. The bytes that went out: fewer than the text
 // holds only when the system refused the rest, errno then saying why (ENOSPC where it took
@@ -16,4 +16,4 @@ std::size_t write_fully(int fd, std::string_view text);
 // Everything up to the end, going on after interruptions; errno's value when a read failed.
 std::expected<std::string, int> read_fully(int fd);
 
-}  // namespace kelmo::logging
+}  // namespace kelmo::base

@@ -1,6 +1,6 @@
-#include "logging/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace kelmo::logging {
+namespace kelmo::base {
 
 namespace {
 
@@ -53,11 +53,10 @@ std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t at) {
         return std::nullopt;
     }
     for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(at + i);
-        if ((next & 0xC0u) != 0x80u) {
+        if (!is_continuation_byte(text[at + i])) {
             return std::nullopt;
         }
-        value = (value << 6) | (next & 0x3Fu);
+        value = (value << 6) | (byte(at + i) & 0x3Fu);
     }
     if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
         return std::nullopt;
@@ -110,4 +109,4 @@ std::string to_utf8_lossy(std::string_view text) {
     return out;
 }
 
-}  // namespace kelmo::logging
+}  // namespace kelmo::base

@@ -1,13 +1,13 @@
-#include "logging/debug_text.hpp"
+#include "base/debug_text.hpp"
 
 #include <cstdint>
 
 #include <fmt/format.h>
 #include <unicode/uchar.h>
 
-#include "logging/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace kelmo::logging {
+namespace kelmo::base {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::string unprintable_escaped(std::string_view text) {
 
 std::string quoted_path(const std::filesystem::path& path) { return debug_quoted(path.native()); }
 
-}  // namespace kelmo::logging
+}  // namespace kelmo::base

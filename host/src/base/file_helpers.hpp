@@ -5,25 +5,12 @@
 #include <expected>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 
-namespace kelmo::utils {
+#include "base/io_error.hpp"
 
-struct IoError {
-    std::optional<int> os_code;  // errno, when the system reported the error
-    std::string kind;            // NotFound, PermissionDenied, InvalidData, ...
-    std::string message;
-};
-
-IoError io_error_from_errno(int code);
-IoError invalid_data_error(std::string message);
-
-// Os { code: 2, kind: NotFound, message: "No such file or directory" }
-std::string detailed_form(const IoError& error);
-// No such file or directory (os error 2)
-std::string message_form(const IoError& error);
+namespace kelmo::base {
 
 // Held around every file operation of the settings; recursive so that a read-amend-write can
 // hold it across its parts.
@@ -35,7 +22,6 @@ bool path_exists(const std::filesystem::path& path);
 // Creates the missing folders above the path and the file itself. Meant for a path where
 // nothing exists; a file that appeared meanwhile is left as it is, never emptied.
 std::expected<void, IoError> create_file(const std::filesystem::path& path);
-std::expected<void, IoError> create_file_for_write(const std::filesystem::path& path);
 
 // The whole file as bytes.
 std::expected<std::string, IoError> read_file(const std::filesystem::path& path);
@@ -49,4 +35,4 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path)
 std::expected<void, IoError> replace_file(const std::filesystem::path& path,
                                           std::string_view text);
 
-}  // namespace kelmo::utils
+}  // namespace kelmo::base

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelmo::logging {
+namespace kelmo::base {
 
 inline constexpr std::size_t untrusted_text_limit = 1024;
 
@@ -15,4 +15,4 @@ inline constexpr std::size_t untrusted_text_limit = 1024;
 // character) and marked with the size of the whole.
 std::string loggable(std::string_view text, std::size_t limit = untrusted_text_limit);
 
-}  // namespace kelmo::logging
+}  // namespace kelmo::base

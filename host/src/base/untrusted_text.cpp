@@ -1,16 +1,11 @@
-#include "logging/untrusted_text.hpp"
+#include "base/untrusted_text.hpp"
 
 #include <fmt/format.h>
 
-#include "logging/debug_text.hpp"
+#include "base/debug_text.hpp"
+#include "base/utf8.hpp"
 
-namespace kelmo::logging {
-
-namespace {
-
-bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
+namespace kelmo::base {
 
 std::string loggable(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) {
@@ -18,10 +13,10 @@ std::string loggable(std::string_view text, std::size_t limit) {
     }
     std::size_t cut = limit;
     // At most three continuation bytes follow a character's first byte.
-    for (int back = 0; back < 3 && cut > 0 && continuation_byte(text[cut]); ++back) {
+    for (int back = 0; back < 3 && cut > 0 && is_continuation_byte(text[cut]); ++back) {
         --cut;
     }
     return fmt::format("{}…[cut, {} bytes in all]", unprintable_escaped(text.substr(0, cut)), text.size());
 }
 
-}  // namespace kelmo::logging
+}  // namespace kelmo::base

@@ -1,53 +1,22 @@
-#include "utils/file_helpers.hpp"
+#include "base/file_helpers.hpp"
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "logging/debug_text.hpp"
-#include "logging/fd_io.hpp"
+#include "base/fd_io.hpp"
 
-namespace kelmo::utils {
+namespace kelmo::base {
 
 namespace {
-
-std::string_view kind_of(int code) {
-    switch (code) {
-        case ENOENT: return "NotFound";
-        case EACCES:
-        case EPERM: return "PermissionDenied";
-        case EEXIST: return "AlreadyExists";
-        case EISDIR: return "IsADirectory";
-        case ENOTDIR: return "NotADirectory";
-        case ENOTEMPTY: return "DirectoryNotEmpty";
-        case EROFS: return "ReadOnlyFilesystem";
-        case ENOSPC: return "StorageFull";
-        case EDQUOT: return "FilesystemQuotaExceeded";
-        case EFBIG: return "FileTooLarge";
-        case ELOOP: return "FilesystemLoop";
-        case ENAMETOOLONG: return "InvalidFilename";
-        case EINVAL: return "InvalidInput";
-        case EINTR: return "Interrupted";
-        case EAGAIN: return "WouldBlock";
-        case EBUSY: return "ResourceBusy";
-        case ETXTBSY: return "ExecutableFileBusy";
-        case EXDEV: return "CrossesDevices";
-        case EMLINK: return "TooManyLinks";
-        case ENOMEM: return "OutOfMemory";
-        case ENOSYS: return "Unsupported";
-        case ESTALE: return "StaleNetworkFileHandle";
-        case ETIMEDOUT: return "TimedOut";
-        default: return "Uncategorized";
-    }
-}
 
 // Closes the descriptor on every path out.
 class Descriptor {
@@ -77,7 +46,7 @@ private:
 std::unexpected<IoError> last_error() { return std::unexpected(io_error_from_errno(errno)); }
 
 std::expected<void, IoError> write_all(int fd, std::string_view text) {
-    if (logging::write_fully(fd, text) != text.size()) {
+    if (write_fully(fd, text) != text.size()) {
         return last_error();
     }
     return {};
@@ -194,32 +163,6 @@ std::filesystem::path link_target(const std::filesystem::path& path) {
 
 }  // namespace
 
-IoError io_error_from_errno(int code) {
-    char buffer[256];
-    const char* text = ::strerror_r(code, buffer, sizeof buffer);
-    return IoError{code, std::string(kind_of(code)), text};
-}
-
-IoError invalid_data_error(std::string message) {
-    return IoError{std::nullopt, "InvalidData", std::move(message)};
-}
-
-std::string detailed_form(const IoError& error) {
-    const std::string quoted = logging::debug_quoted(error.message);
-    if (error.os_code) {
-        return fmt::format("Os {{ code: {}, kind: {}, message: {} }}", *error.os_code, error.kind,
-                           quoted);
-    }
-    return fmt::format("Error {{ kind: {}, message: {} }}", error.kind, quoted);
-}
-
-std::string message_form(const IoError& error) {
-    if (error.os_code) {
-        return fmt::format("{} (os error {})", error.message, *error.os_code);
-    }
-    return error.message;
-}
-
 std::recursive_mutex& file_operations_mutex() {
     static std::recursive_mutex mutex;
     return mutex;
@@ -247,17 +190,13 @@ std::expected<void, IoError> create_file(const std::filesystem::path& path) {
     return fd.close();
 }
 
-std::expected<void, IoError> create_file_for_write(const std::filesystem::path& path) {
-    return create_file(path);
-}
-
 std::expected<std::string, IoError> read_file(const std::filesystem::path& path) {
     const std::lock_guard lock(file_operations_mutex());
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         return last_error();
     }
-    auto text = logging::read_fully(fd.get());
+    auto text = read_fully(fd.get());
     if (!text) {
         return std::unexpected(io_error_from_errno(text.error()));
     }
@@ -319,4 +258,4 @@ std::expected<void, IoError> replace_file(const std::filesystem::path& link_or_f
     return {};
 }
 
-}  // namespace kelmo::utils
+}  // namespace kelmo::base

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelmo::logging {
+namespace kelmo::base {
 
 std::string debug_quoted(std::string_view text);
 
@@ -19,4 +19,4 @@ std::string unprintable_escaped(std::string_view text);
 // How console lines and log messages show a path.
 std::string quoted_path(const std::filesystem::path& path);
 
-}  // namespace kelmo::logging
+}  // namespace kelmo::base

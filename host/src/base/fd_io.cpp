@@ -1,10 +1,10 @@
-#include "logging/fd_io.hpp"
+#include "base/fd_io.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace kelmo::logging {
+namespace kelmo::base {
 
 std::size_t write_fully(int fd, std::string_view text) {
     std::size_t written = 0;
@@ -42,4 +42,4 @@ std::expected<std::string, int> read_fully(int fd) {
     }
 }
 
-}  // namespace kelmo::logging
+}  // namespace kelmo::base
