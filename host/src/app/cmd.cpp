@@ -3,7 +3,6 @@
 #include <variant>
 
 #include <framework/dialog.hpp>
-#include <framework/process.hpp>
 #include <framework/tasks.hpp>
 
 #include "app/command_args.hpp"
@@ -55,8 +54,7 @@ void download_success(const framework::Window& window, const std::string& path) 
         utils::open_file(path);
         return;
     }
-    // The program as stored, never looked up on PATH, on the host's own standard streams.
-    if (auto ran = framework::run_program({cad_program, {cad_program, path}, framework::Lookup::as_given}); !ran) {
+    if (auto ran = utils::run_and_wait(cad_program, path); !ran) {
         // The user still gets to the file, through the file manager.
         log::error(target, "Failed to run the CAD program {}: {}", base::loggable(cad_program), ran.error());
         utils::open_file(path);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <framework/desktop.hpp>
+#include <framework/process.hpp>
 
 #include "base/untrusted_text.hpp"
 #include "logging/log.hpp"
@@ -55,6 +56,14 @@ void open_file(std::string_view path) {
     } else {
         open_folder(file);
     }
+}
+
+std::expected<void, framework::Error> run_and_wait(const std::string& program, const std::string& argument) {
+    auto ended = framework::run_program({program, {program, argument}, framework::Lookup::as_given});
+    if (!ended) {
+        return std::unexpected(ended.error());
+    }
+    return {};
 }
 
 }  // namespace kelmo::utils
