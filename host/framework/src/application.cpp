@@ -7,7 +7,6 @@
 #include <framework/failure.hpp>
 #include <framework/log_sink.hpp>
 #include <framework/paths.hpp>
-
 #include <framework/updater.hpp>
 
 #include "app_core.hpp"

@@ -4,10 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include <framework/log_sink.hpp>
-#include <framework/paths.hpp>
-
 #include "app_core.hpp"
+#include "asset_serving.hpp"
 #include "gtk/native_window.hpp"
 #include "gtk/tray_icon.hpp"
 
@@ -15,7 +13,7 @@ namespace framework::gtk {
 namespace {
 
 void finish(WebKitURISchemeRequest* request, int status, std::string_view type, std::string body,
-            const std::optional<std::string>& csp = std::nullopt) {
+            const std::optional<std::string>& csp) {
     auto* bytes = g_bytes_new(body.data(), body.size());
     auto* stream = g_memory_input_stream_new_from_bytes(bytes);
     auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
@@ -42,41 +40,24 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     gchar* decoded = g_uri_unescape_string(raw, nullptr);
     std::string path = decoded ? decoded : raw;
     g_free(decoded);
-    if (path.empty() || path == "/") {
-        path = "/index.html";
-    }
-    const auto* entry = app.assets.find(path);
-    if (entry == nullptr) {
-        finish(request, 404, "text/plain; charset=utf-8", fmt::format("404 not found: {}", path));
-        return;
-    }
-    auto content = AssetSet::decompress(*entry);
-    if (!content) {
-        log(LogLevel::error, "asset {}: {}", path, content.error());
-        finish(request, 500, "text/plain; charset=utf-8", content.error().message);
-        return;
-    }
-    auto type = content_type_of(path);
-    // A configured policy goes with the pages only; the set's other files don't need one.
-    auto csp = type.starts_with("text/html") ? app.config.security.csp : std::nullopt;
-    finish(request, 200, type, std::move(*content), csp);
+    auto answer = answer_asset(app.assets, app.config.security.csp, std::move(path));
+    finish(request, answer.status, answer.type, std::move(answer.body), answer.csp);
 }
 
 // Serves the asset set under the configured scheme and keeps the web views' data under the local
 // data folder joined with the identifier.
 std::expected<WebKitWebContext*, Error> create_web_context(detail::AppCore& app) {
-    auto local = local_data_dir();
-    if (!local) {
-        return std::unexpected(local.error());
+    auto data_dir = AppHandle(app.self.lock()).app_local_data_dir();
+    if (!data_dir) {
+        return std::unexpected(data_dir.error());
     }
-    auto data_dir = *local / app.config.identifier;
     std::error_code ec;
-    std::filesystem::create_directories(data_dir, ec);
+    std::filesystem::create_directories(*data_dir, ec);
     if (ec) {
-        return std::unexpected(Error{fmt::format("cannot create {}: {}", data_dir.string(), ec.message())});
+        return std::unexpected(Error{fmt::format("cannot create {}: {}", data_dir->string(), ec.message())});
     }
-    auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                                    "base-cache-directory", (data_dir / "cache").c_str(),
+    auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir->c_str(),
+                                                    "base-cache-directory", (*data_dir / "cache").c_str(),
                                                     nullptr);
     auto* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
