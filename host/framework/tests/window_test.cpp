@@ -381,6 +381,38 @@ TEST_F(Building, ConfiguredWindowsExistBeforeTheSetUpHookAndCommandsWaitForIt) {
     EXPECT_EQ(motif_functions(native), GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE);
 }
 
+// The hook runs with the loop going: what the desktop sends meanwhile waits for the hook, and a
+// close request is asked once it has returned.
+TEST_F(Building, EventsBeforeTheSetUpHookHasReturnedReachTheHandlerAfterIt) {
+    auto config = this->config();
+    config.windows.push_back({.label = "splashscreen", .url = "./index.html", .width = 600, .height = 400});
+    bool hook_done = false;
+    std::vector<std::pair<std::string, bool>> heard;  // event, whether the hook had returned
+    Builder builder;
+    builder
+        .setup([&](App& app) -> std::expected<void, Error> {
+            auto* splash = gtk::native_window(*app.get_window("splashscreen"));
+            EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(splash)));
+            gtk_window_close(splash);
+            pump_for(std::chrono::milliseconds(300));
+            hook_done = true;
+            return {};
+        })
+        .on_window_event([&](Window&, WindowEvent& event) {
+            const char* name = std::holds_alternative<CloseRequested>(event) ? "close requested"
+                               : std::holds_alternative<Destroyed>(event)    ? "destroyed"
+                                                                             : nullptr;
+            if (name != nullptr) {
+                heard.emplace_back(name, hook_done);
+            }
+        });
+    auto app = build(builder, config);
+    EXPECT_TRUE(app.get_window("splashscreen"));
+    ASSERT_TRUE(pump_until([&] { return !app.get_window("splashscreen"); }));
+    pump_until([&] { return heard.size() == 2; });
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"close requested", true}, {"destroyed", true}}));
+}
+
 TEST_F(Building, FailingSetUpHookFailsTheBuild) {
     Builder builder;
     builder.setup([](App&) -> std::expected<void, Error> { return std::unexpected(Error{"no main window"}); });

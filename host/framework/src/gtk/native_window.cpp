@@ -100,6 +100,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
 }
 
+gboolean on_first_draw(GtkWidget* widget, cairo_t*, gpointer native) {
+    static_cast<GtkNativeWindow*>(native)->first_frame_drawn = true;
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(on_first_draw), native);
+    return FALSE;
+}
+
 // X11 window managers read the functions as the window's Motif hints; with GDK_FUNC_ALL the
 // functions named are the ones taken away.
 void on_realize(GtkWidget* widget, gpointer removed) {
@@ -268,6 +274,8 @@ std::unique_ptr<GtkNativeWindow> create_native_window(detail::AppCore& app, WebK
     connect(window, "configure-event", on_configure, core);
     connect(window, "focus-in-event", on_focus, core);
     connect(window, "focus-out-event", on_focus, core);
+    // The handler goes with its first call, or with the window before that.
+    g_signal_connect_after(window, "draw", G_CALLBACK(on_first_draw), native.get());
 
     gtk_widget_show_all(box);
     set_inner_sizes(*native, o);  // the menu bar's height is known once its items are shown
