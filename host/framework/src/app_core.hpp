@@ -43,6 +43,7 @@ struct WindowBuilder::Options {
     bool maximized = false;
     bool minimizable = true;
     bool maximizable = true;
+    std::optional<Color> background;
 };
 
 }  // namespace framework

@@ -144,6 +144,9 @@ std::expected<App, Error> Builder::build(Context context) {
         if (w.title) {
             builder.title(*w.title);
         }
+        if (w.background_color) {
+            builder.background_color(*w.background_color);
+        }
         auto built = builder.build();
         if (!built) {
             return std::unexpected(Error{fmt::format("window {}: {}", w.label, built.error())});

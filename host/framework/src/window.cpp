@@ -232,6 +232,10 @@ WindowBuilder& WindowBuilder::maximized(bool on) {
     options_->maximized = on;
     return *this;
 }
+WindowBuilder& WindowBuilder::background_color(Color color) {
+    options_->background = color;
+    return *this;
+}
 WindowBuilder& WindowBuilder::minimizable(bool on) {
     options_->minimizable = on;
     return *this;

@@ -135,6 +135,21 @@ void set_icon(GtkWindow* window, std::span<const unsigned char> png) {
     g_object_unref(loader);
 }
 
+// The window's own background shows until the web view has a frame of the page; the web view's is
+// the page's base, beneath whatever the page draws.
+void set_background(const GtkNativeWindow& native, Color color) {
+    const GdkRGBA rgba{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
+    webkit_web_view_set_background_color(native.view, &rgba);
+    GtkCssProvider* css = gtk_css_provider_new();
+    gchar* text = gdk_rgba_to_string(&rgba);
+    const std::string rule = fmt::format("* {{ background-color: {}; }}", text);
+    g_free(text);
+    gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(native.window)), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
 // The sizes are the page's: the menu bar comes on top, and the minimum bounds the web view.
 void set_inner_sizes(const GtkNativeWindow& native, const WindowBuilder::Options& o) {
     auto* view = GTK_WIDGET(native.view);
@@ -268,6 +283,9 @@ std::unique_ptr<GtkNativeWindow> create_native_window(detail::AppCore& app, WebK
     }
     native->view = create_web_view(app, context, core);
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(native->view), TRUE, TRUE, 0);
+    if (o.background) {
+        set_background(*native, *o.background);
+    }
 
     connect(window, "delete-event", on_delete, core);
     connect(window, "destroy", on_destroy, core);
