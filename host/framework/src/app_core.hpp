@@ -20,6 +20,7 @@
 #include <framework/application.hpp>
 #include <framework/menu.hpp>
 
+#include "asset_serving.hpp"
 #include "ops/op_table.hpp"
 #include "platform.hpp"
 #include "refusal_counter.hpp"
@@ -54,6 +55,7 @@ using PageEventListener = std::function<void(const AppHandle&, std::string_view 
 struct AppCore {
     AppConfig config;
     AssetSet assets;
+    DecodedAssets decoded_assets;  // main thread
     std::span<const unsigned char> window_icon;
 
     std::map<std::type_index, std::shared_ptr<void>> states;
