@@ -13,6 +13,10 @@ namespace kelmo::base {
 // nothing and named no error).
 std::size_t write_fully(int fd, std::string_view text);
 
+// The same, each write at the file's end whatever the descriptor's position, so that threads
+// sharing the descriptor need no lock of their own: the system appends each write whole.
+std::size_t append_fully(int fd, std::string_view text);
+
 // Everything up to the end, going on after interruptions; errno's value when a read failed.
 std::expected<std::string, int> read_fully(int fd);
 

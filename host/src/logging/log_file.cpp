@@ -39,7 +39,7 @@ std::expected<LogFile, std::string> LogFile::open(const std::filesystem::path& p
 }
 
 LogFile::LogFile(LogFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), modified_(other.modified_) {
+    : fd_(other.fd_), size_(other.size()), modified_(other.modified_) {
     other.fd_ = -1;
 }
 
@@ -49,7 +49,7 @@ LogFile& LogFile::operator=(LogFile&& other) noexcept {
             ::close(fd_);
         }
         fd_ = other.fd_;
-        size_ = other.size_;
+        size_.store(other.size(), std::memory_order_relaxed);
         modified_ = other.modified_;
         other.fd_ = -1;
     }
@@ -63,8 +63,8 @@ LogFile::~LogFile() {
 }
 
 bool LogFile::write(std::string_view line) {
-    const auto written = base::write_fully(fd_, line);
-    size_ += written;
+    const auto written = base::append_fully(fd_, line);
+    size_.fetch_add(written, std::memory_order_relaxed);
     return written == line.size();
 }
 

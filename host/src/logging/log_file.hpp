@@ -1,6 +1,8 @@
 #pragma once
-// An open log file: each line goes out in one write, straight to the system (nothing buffered).
+// An open log file: each line goes out in one write, straight to the system (nothing buffered),
+// appended whole even while other threads write to the same file.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -21,9 +23,10 @@ public:
     LogFile& operator=(const LogFile&) = delete;
     ~LogFile();
 
+    // Safe from many threads at once.
     bool write(std::string_view line);
     // Bytes in the file: its size on disk when opened plus what was written since.
-    std::uint64_t size() const { return size_; }
+    std::uint64_t size() const { return size_.load(std::memory_order_relaxed); }
     // When the file was last changed before it was opened.
     std::chrono::system_clock::time_point modified() const { return modified_; }
 
@@ -32,7 +35,7 @@ private:
         : fd_(fd), size_(size), modified_(modified) {}
 
     int fd_ = -1;
-    std::uint64_t size_ = 0;
+    std::atomic<std::uint64_t> size_ = 0;
     std::chrono::system_clock::time_point modified_;
 };
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 #include "logging/appender.hpp"
 #include "logging/log_file.hpp"
 #include "logging/roller.hpp"
 #include "logging/time_trigger.hpp"
+#include "logging/writer_first_mutex.hpp"
 
 namespace kelmo::logging {
 
@@ -34,11 +36,40 @@ public:
     }
 
     // A time roll comes before the line, which belongs to the new period; a size roll after
-    // it, so that the line which crosses the limit is archived with the rest.
+    // it, so that the line which crosses the limit is archived with the rest. Lines share the
+    // file, since the system appends each whole; a roll, and the reopening after it, have it
+    // alone.
     void append(const log::Record& record) override {
         auto& line = line_buffer();
         encoder_.encode(record, false, line);
-        const std::lock_guard lock(mutex_);
+        bool written = false;
+        {
+            const std::shared_lock sharing(mutex_);
+            if (file_ && !time_roll_due()) {
+                file_->write(line);
+                if (!size_passed()) {
+                    return;
+                }
+                written = true;
+            }
+        }
+        const std::lock_guard alone(mutex_);
+        if (!written && !write_alone(line)) {
+            return;
+        }
+        // Another thread may have rolled meanwhile, or followed this line into the file.
+        if (size_passed()) {
+            roll_now();
+        }
+    }
+
+private:
+    bool time_roll_due() const {
+        return std::holds_alternative<TimeTrigger>(trigger_) && clock_() >= next_roll_;
+    }
+
+    // False when the file cannot be reopened, and the line is lost.
+    bool write_alone(std::string_view line) {
         if (const auto* time = std::get_if<TimeTrigger>(&trigger_)) {
             if (const auto now = clock_(); now >= next_roll_) {
                 next_roll_ = next_roll(*time, now);
@@ -51,17 +82,19 @@ public:
         if (!file_) {
             auto reopened = LogFile::open(path_, true);
             if (!reopened) {
-                return;
+                return false;
             }
             file_ = std::move(*reopened);
         }
         file_->write(line);
-        if (const auto* size = std::get_if<SizeTrigger>(&trigger_); size && file_->size() > size->limit) {
-            roll_now();
-        }
+        return true;
     }
 
-private:
+    bool size_passed() const {
+        const auto* size = std::get_if<SizeTrigger>(&trigger_);
+        return size && file_ && file_->size() > size->limit;
+    }
+
     void roll_now() {
         file_.reset();
         if (auto rolled = roll(roller_, path_); !rolled) {
@@ -76,7 +109,7 @@ private:
     time_point next_roll_ = time_point::max();
     std::optional<LogFile> file_;  // empty after a roll until the next line
     Encoder encoder_;
-    std::mutex mutex_;
+    WriterFirstMutex mutex_;
 };
 
 // Before the file is opened, so that `append: false` cannot empty what is to be archived.
