@@ -1,6 +1,5 @@
 #include "base/fd_io.hpp"
 
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,14 +33,16 @@ std::size_t write_fully(int fd, std::string_view text) {
     return fully(text, [fd](const char* data, std::size_t size) { return ::write(fd, data, size); });
 }
 
-std::size_t append_fully(int fd, std::string_view text) {
-    // An explicit offset spares the system the descriptor's position and the lock guarding it;
-    // a pipe or an older system takes a plain write.
-    return fully(text, [fd](const char* data, std::size_t size) {
-        iovec part{const_cast<char*>(data), size};
-        const auto n = ::pwritev2(fd, &part, 1, 0, RWF_APPEND);
-        return n < 0 && (errno == EOPNOTSUPP || errno == ENOSYS || errno == ESPIPE) ? ::write(fd, data, size) : n;
-    });
+std::size_t append_rest(int fd, std::string_view text, ssize_t first) {
+    // A pipe cannot take an offset: a plain write.
+    if (first < 0 && errno == ESPIPE) {
+        return write_fully(fd, text);
+    }
+    // Whatever the first write met, the loop goes on from what it took.
+    const auto taken = first > 0 ? static_cast<std::size_t>(first) : 0;
+    return taken + fully(text.substr(taken), [fd](const char* data, std::size_t size) {
+               return ::pwrite(fd, data, size, 0);
+           });
 }
 
 std::expected<std::string, int> read_fully(int fd) {

@@ -59,10 +59,8 @@ void encode_json(const log::Record& record, std::string& out) {
     out += level_name(record.level);
     out += "\",\"target\":";
     append_string(out, record.target);
-    std::string thread;
-    append_thread_name(thread);
     out += ",\"thread\":";
-    append_string(out, thread);
+    append_string(out, current_thread_name());
     out += ",\"thread_id\":";
     out += fmt::format_int(current_thread_id()).c_str();
     out += ",\"mdc\":{}}\r\n";

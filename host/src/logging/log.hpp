@@ -3,7 +3,6 @@
 // A call never fails and writes nothing until a backend (the engine) is installed.
 
 #include <chrono>
-#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <source_location>
@@ -41,9 +40,25 @@ std::shared_ptr<Backend> backend();
 // True when some output would take a record of this level and target.
 bool enabled(Level level, std::string_view target);
 
-// Writes a record whose message is already formatted; module path equals the target.
-void write(Level level, std::string_view target, std::string_view message,
-           const std::source_location& where);
+// The installed backend or null; valid at least until the thread's next call of it.
+Backend* current_backend();
+
+// Writes a record whose message is already formatted; module path equals the target. Inline,
+// as every frame between the caller and the file's write costs a mispredicted return once the
+// system call comes back.
+inline void write(Level level, std::string_view target, std::string_view message,
+                  const std::source_location& where) {
+    auto* b = current_backend();
+    if (!b) {
+        return;
+    }
+    try {
+        b->write(Record{level, target, target, where.file_name(), where.line(),
+                        std::chrono::system_clock::now(), message});
+    } catch (...) {
+        // an output that fails must not take the caller down
+    }
+}
 
 template <typename... Args>
 struct Message {
@@ -63,7 +78,8 @@ void emit(Level level, std::string_view target, Message<std::type_identity_t<Arg
     }
     try {
         fmt::basic_memory_buffer<char, 512> text;
-        fmt::format_to(std::back_inserter(text), m.text, std::forward<Args>(args)...);
+        // Straight into the buffer, not through a copying iterator.
+        fmt::format_to(fmt::appender(text), m.text, std::forward<Args>(args)...);
         write(level, target, std::string_view(text.data(), text.size()), m.where);
     } catch (...) {
         // formatting or allocation failed: a log call never fails outward

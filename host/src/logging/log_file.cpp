@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "base/fd_io.hpp"
 
 namespace kelmo::logging {
 
@@ -60,12 +59,6 @@ LogFile::~LogFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
-}
-
-bool LogFile::write(std::string_view line) {
-    const auto written = base::append_fully(fd_, line);
-    size_.fetch_add(written, std::memory_order_relaxed);
-    return written == line.size();
 }
 
 }  // namespace kelmo::logging

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fd_io.hpp"
+
 namespace kelmo::logging {
 
 class LogFile {
@@ -23,8 +25,12 @@ public:
     LogFile& operator=(const LogFile&) = delete;
     ~LogFile();
 
-    // Safe from many threads at once.
-    bool write(std::string_view line);
+    // Safe from many threads at once. Inline, so that no frame of its own waits on the system.
+    bool write(std::string_view line) {
+        const auto written = base::append_fully(fd_, line);
+        size_.fetch_add(written, std::memory_order_relaxed);
+        return written == line.size();
+    }
     // Bytes in the file: its size on disk when opened plus what was written since.
     std::uint64_t size() const { return size_.load(std::memory_order_relaxed); }
     // When the file was last changed before it was opened.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -295,7 +297,10 @@ void apply_spec(const Spec& spec, std::size_t start, std::string& out) {
 void render_piece(const Piece& p, const log::Record& r, bool colour, std::string& out) {
     const auto start = out.size();
     auto add = [&out](std::string_view t) { out.append(t); };
-    auto number = [&out](auto value) { fmt::format_to(std::back_inserter(out), "{}", value); };
+    auto number = [&out](auto value) {
+        const fmt::format_int text(value);
+        out.append(text.data(), text.size());
+    };
     switch (p.kind) {
         case Kind::text: add(p.text); break;
         case Kind::date: p.date->write(r.time, out); break;
@@ -305,7 +310,7 @@ void render_piece(const Piece& p, const log::Record& r, bool colour, std::string
         case Kind::file: add(r.file); break;
         case Kind::line: number(r.line); break;
         case Kind::target: add(r.target); break;
-        case Kind::thread_name: append_thread_name(out); break;
+        case Kind::thread_name: add(current_thread_name()); break;
         case Kind::thread_id: number(current_thread_id()); break;
         case Kind::pid: number(getpid()); break;
         case Kind::newline: add("\r\n"); break;
@@ -333,17 +338,109 @@ void render(const std::vector<Piece>& pieces, const log::Record& r, bool colour,
     }
 }
 
+// Whether the piece's text follows from the record's level (and the colour) alone.
+bool level_only(const Piece& p) {
+    switch (p.kind) {
+        case Kind::text:
+        case Kind::level:
+        case Kind::newline:
+        case Kind::mdc:
+        case Kind::error:
+            return true;
+        case Kind::group:
+        case Kind::highlight:
+            return std::all_of(p.children.begin(), p.children.end(), level_only);
+        default:
+            return false;
+    }
+}
+
+constexpr log::Level levels[] = {log::Level::error, log::Level::warn, log::Level::info, log::Level::debug,
+                                 log::Level::trace};
+constexpr std::size_t level_count = std::size(levels);
+
+std::optional<std::size_t> level_index(log::Level level, bool colour) {
+    const auto i = static_cast<std::size_t>(level) - 1;
+    return i < level_count ? std::optional(i * 2 + (colour ? 1 : 0)) : std::nullopt;
+}
+
+// A line is made in steps. Pieces whose text follows from the level alone are made, side by
+// side, for every level and colour when the pattern is compiled (the level with its padding and
+// the text around it); the record's own texts are copied; the rest is rendered per line.
+struct Step {
+    enum class Op : std::uint8_t { made, message, module, target, date, piece };
+    Op op;
+    std::size_t index;  // made: into the made texts; piece: into the pieces
+    const DateFormat* date = nullptr;
+};
+
+using Made = std::array<std::string, level_count * 2>;
+
+Step::Op op_of(const Piece& p) {
+    if (p.spec) {
+        return Step::Op::piece;
+    }
+    switch (p.kind) {
+        case Kind::message: return Step::Op::message;
+        case Kind::module: return Step::Op::module;
+        case Kind::target: return Step::Op::target;
+        case Kind::date: return Step::Op::date;
+        default: return Step::Op::piece;
+    }
+}
+
+void compile_steps(const std::vector<Piece>& pieces, std::vector<Step>& steps, std::vector<Made>& made) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!level_only(pieces[i])) {
+            const auto op = op_of(pieces[i]);
+            steps.push_back({op, i, op == Step::Op::date ? &*pieces[i].date : nullptr});
+            continue;
+        }
+        if (steps.empty() || steps.back().op != Step::Op::made) {
+            steps.push_back({Step::Op::made, made.size()});
+            made.emplace_back();
+        }
+        for (const auto level : levels) {
+            for (const bool colour : {false, true}) {
+                const log::Record r{level, {}, {}, {}, 0, {}, {}};
+                render_piece(pieces[i], r, colour, made.back()[*level_index(level, colour)]);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 struct Pattern::Compiled {
     std::vector<Piece> pieces;
+    std::vector<Step> steps;
+    std::vector<Made> made;
 };
 
-Pattern::Pattern(std::string_view text)
-    : compiled_(std::make_shared<Compiled>(Compiled{Parser(text).pieces(false)})) {}
+Pattern::Pattern(std::string_view text) {
+    auto compiled = std::make_shared<Compiled>();
+    compiled->pieces = Parser(text).pieces(false);
+    compile_steps(compiled->pieces, compiled->steps, compiled->made);
+    compiled_ = std::move(compiled);
+}
 
 void Pattern::format(const log::Record& record, bool colour, std::string& out) const {
-    render(compiled_->pieces, record, colour, out);
+    const auto& c = *compiled_;
+    const auto level = level_index(record.level, colour);
+    if (!level) {
+        render(c.pieces, record, colour, out);
+        return;
+    }
+    for (const auto& step : c.steps) {
+        switch (step.op) {
+            case Step::Op::made: out += c.made[step.index][*level]; break;
+            case Step::Op::message: out += record.message; break;
+            case Step::Op::module: out += record.module_path; break;
+            case Step::Op::target: out += record.target; break;
+            case Step::Op::date: out += step.date->text(record.time); break;
+            case Step::Op::piece: render_piece(c.pieces[step.index], record, colour, out); break;
+        }
+    }
 }
 
 }  // namespace kelmo::logging
