@@ -1,6 +1,7 @@
 #pragma once
 // Whole texts to and from a file descriptor.
 
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -22,10 +23,11 @@ std::size_t append_rest(int fd, std::string_view text, ssize_t first);
 // The same on a descriptor opened with O_APPEND, each write at the file's end whatever the
 // descriptor's position, so that threads sharing it need no lock of their own: the system
 // appends each write whole. On Linux, pwrite on such a descriptor appends whatever the offset
-// and spares the descriptor's position and the lock guarding it. Inline, as the frames above a
-// system call each cost a mispredicted return once it comes back.
+// and spares the descriptor's position and the lock guarding it; called as the bare system
+// call, since the C library's pwrite also switches the thread's cancellation state around it.
+// Inline, as the frames above a system call each cost a mispredicted return once it comes back.
 inline std::size_t append_fully(int fd, std::string_view text) {
-    const auto n = ::pwrite(fd, text.data(), text.size(), 0);
+    const auto n = ::syscall(SYS_pwrite64, fd, text.data(), text.size(), 0);
     return n == static_cast<ssize_t>(text.size()) ? text.size() : append_rest(fd, text, n);
 }
 

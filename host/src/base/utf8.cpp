@@ -1,8 +1,5 @@
 #include "base/utf8.hpp"
 
-#include <cstdint>
-#include <cstring>
-
 namespace kelmo::base {
 
 namespace {
@@ -69,19 +66,6 @@ std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t at) {
 
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        // Most text is ASCII: eight bytes at a time while no byte has its high bit set.
-        std::uint64_t word;
-        if (text.size() - at >= sizeof word) {
-            std::memcpy(&word, text.data() + at, sizeof word);
-            if ((word & 0x8080808080808080u) == 0) {
-                at += sizeof word;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-            continue;
-        }
         const auto cp = decode_utf8(text, at);
         if (!cp) {
             return false;

@@ -164,12 +164,22 @@ void Engine::write(const log::Record& record) {
     if (!passes(record.level, logger.level)) {
         return;
     }
+    // The last output is called last of all, so that the compiler can jump to it rather than
+    // keep this frame waiting on the system.
+    const Output* last = nullptr;
     for (const auto* output : logger.outputs) {
         const bool accepted = std::all_of(output->thresholds.begin(), output->thresholds.end(),
                                           [&](LevelFilter t) { return passes(record.level, t); });
-        if (accepted) {
-            output->appender->append(record);
+        if (!accepted) {
+            continue;
         }
+        if (last) {
+            last->appender->append(record);
+        }
+        last = output;
+    }
+    if (last) {
+        last->appender->append(record);
     }
 }
 

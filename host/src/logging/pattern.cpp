@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -367,43 +368,43 @@ std::optional<std::size_t> level_index(log::Level level, bool colour) {
 // A line is made in steps. Pieces whose text follows from the level alone are made, side by
 // side, for every level and colour when the pattern is compiled (the level with its padding and
 // the text around it); the record's own texts are copied; the rest is rendered per line.
-struct Step {
-    enum class Op : std::uint8_t { made, message, module, target, date, piece };
-    Op op;
-    std::size_t index;  // made: into the made texts; piece: into the pieces
-    const DateFormat* date = nullptr;
-};
-
 using Made = std::array<std::string, level_count * 2>;
 
-Step::Op op_of(const Piece& p) {
-    if (p.spec) {
-        return Step::Op::piece;
+struct Step {
+    const Made* made = nullptr;
+    std::string_view log::Record::*field = nullptr;
+    const DateFormat* date = nullptr;
+    const Piece* piece = nullptr;
+};
+
+Step step_of(const Piece& p) {
+    if (!p.spec) {
+        switch (p.kind) {
+            case Kind::message: return {.field = &log::Record::message};
+            case Kind::module: return {.field = &log::Record::module_path};
+            case Kind::target: return {.field = &log::Record::target};
+            case Kind::date: return {.date = &*p.date};
+            default: break;
+        }
     }
-    switch (p.kind) {
-        case Kind::message: return Step::Op::message;
-        case Kind::module: return Step::Op::module;
-        case Kind::target: return Step::Op::target;
-        case Kind::date: return Step::Op::date;
-        default: return Step::Op::piece;
-    }
+    return {.piece = &p};
 }
 
-void compile_steps(const std::vector<Piece>& pieces, std::vector<Step>& steps, std::vector<Made>& made) {
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (!level_only(pieces[i])) {
-            const auto op = op_of(pieces[i]);
-            steps.push_back({op, i, op == Step::Op::date ? &*pieces[i].date : nullptr});
+// `made` keeps its elements in place as it grows.
+void compile_steps(const std::vector<Piece>& pieces, std::vector<Step>& steps, std::deque<Made>& made) {
+    for (const auto& piece : pieces) {
+        if (!level_only(piece)) {
+            steps.push_back(step_of(piece));
             continue;
         }
-        if (steps.empty() || steps.back().op != Step::Op::made) {
-            steps.push_back({Step::Op::made, made.size()});
-            made.emplace_back();
+        if (steps.empty() || !steps.back().made) {
+            steps.push_back({.made = &made.emplace_back()});
         }
+        auto& texts = made.back();
         for (const auto level : levels) {
             for (const bool colour : {false, true}) {
                 const log::Record r{level, {}, {}, {}, 0, {}, {}};
-                render_piece(pieces[i], r, colour, made.back()[*level_index(level, colour)]);
+                render_piece(piece, r, colour, texts[*level_index(level, colour)]);
             }
         }
     }
@@ -414,7 +415,7 @@ void compile_steps(const std::vector<Piece>& pieces, std::vector<Step>& steps, s
 struct Pattern::Compiled {
     std::vector<Piece> pieces;
     std::vector<Step> steps;
-    std::vector<Made> made;
+    std::deque<Made> made;
 };
 
 Pattern::Pattern(std::string_view text) {
@@ -432,13 +433,14 @@ void Pattern::format(const log::Record& record, bool colour, std::string& out) c
         return;
     }
     for (const auto& step : c.steps) {
-        switch (step.op) {
-            case Step::Op::made: out += c.made[step.index][*level]; break;
-            case Step::Op::message: out += record.message; break;
-            case Step::Op::module: out += record.module_path; break;
-            case Step::Op::target: out += record.target; break;
-            case Step::Op::date: out += step.date->text(record.time); break;
-            case Step::Op::piece: render_piece(c.pieces[step.index], record, colour, out); break;
+        if (step.made) {
+            out += (*step.made)[*level];
+        } else if (step.field) {
+            out += record.*step.field;
+        } else if (step.date) {
+            out += step.date->text(record.time);
+        } else {
+            render_piece(*step.piece, record, colour, out);
         }
     }
 }
