@@ -25,11 +25,15 @@ public:
     LogFile& operator=(const LogFile&) = delete;
     ~LogFile();
 
-    // Safe from many threads at once. Inline, so that no frame of its own waits on the system.
-    bool write(std::string_view line) {
-        const auto written = base::append_fully(fd_, line);
-        size_.fetch_add(written, std::memory_order_relaxed);
-        return written == line.size();
+    // Safe from many threads at once. The file's size with the line, as size() then says. The
+    // line is counted before it goes out, as memory touched after a system call is slow to
+    // reach; inline, so that no frame of its own waits on the system.
+    std::uint64_t write(std::string_view line) {
+        const auto size = size_.fetch_add(line.size(), std::memory_order_relaxed) + line.size();
+        if (const auto written = base::append_fully(fd_, line); written != line.size()) {
+            return size_.fetch_sub(line.size() - written, std::memory_order_relaxed) - (line.size() - written);
+        }
+        return size;
     }
     // Bytes in the file: its size on disk when opened plus what was written since.
     std::uint64_t size() const { return size_.load(std::memory_order_relaxed); }

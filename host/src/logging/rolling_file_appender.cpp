@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -23,6 +24,8 @@ public:
                         Clock clock)
         : path_(config.path),
           trigger_(config.trigger),
+          limit_(std::holds_alternative<SizeTrigger>(trigger_) ? std::get<SizeTrigger>(trigger_).limit
+                                                                 : std::numeric_limits<std::uint64_t>::max()),
           roller_(config.roller),
           clock_(std::move(clock)),
           file_(std::move(file)),
@@ -46,8 +49,7 @@ public:
         {
             const std::shared_lock sharing(mutex_);
             if (file_ && !time_roll_due()) {
-                file_->write(line);
-                if (!size_passed()) {
+                if (file_->write(line) <= limit_) {
                     return;
                 }
                 written = true;
@@ -90,10 +92,7 @@ private:
         return true;
     }
 
-    bool size_passed() const {
-        const auto* size = std::get_if<SizeTrigger>(&trigger_);
-        return size && file_ && file_->size() > size->limit;
-    }
+    bool size_passed() const { return file_ && file_->size() > limit_; }
 
     void roll_now() {
         file_.reset();
@@ -104,6 +103,7 @@ private:
 
     std::filesystem::path path_;
     Trigger trigger_;
+    std::uint64_t limit_;  // the size trigger's, else none
     Roller roller_;
     Clock clock_;
     time_point next_roll_ = time_point::max();
