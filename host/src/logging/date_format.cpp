@@ -48,13 +48,18 @@ struct Zone {
 
 Zone local_zone() { return {::tzname[0], ::tzname[1], ::timezone, ::daylight}; }
 
-void append_digits(std::string& out, std::uint32_t value, int digits) {
+// Beside the cache's other fields, so that a line reads one or two cache lines.
+using Text = fmt::basic_memory_buffer<char, 64>;
+
+void add(Text& out, std::string_view s) { out.append(s.data(), s.data() + s.size()); }
+
+void add_digits(Text& out, std::uint32_t value, int digits) {
     char text[9];
     for (int i = digits - 1; i >= 0; --i) {
         text[i] = static_cast<char>('0' + value % 10);
         value /= 10;
     }
-    out.append(text, static_cast<std::size_t>(digits));
+    out.append(text, text + digits);
 }
 
 // Each thread's last text of each format, for the span of the format's finest unit (so a line
@@ -65,14 +70,14 @@ void append_digits(std::string& out, std::uint32_t value, int digits) {
 struct FormatCache {
     std::uint64_t id = 0;
     bool filled = false;
-    Zone zone;
-    std::int64_t second = 0;
     std::int64_t begin = 0;  // the nanoseconds that the text holds for: [begin, end)
     std::int64_t end = 0;
+    Zone zone;
+    Text text;
+    std::int64_t second = 0;
     std::tm tm{};
     std::vector<std::string> calendar;
     std::string offset;  // the "%:z" text of the second
-    std::string text;    // the whole text
 };
 
 struct Caches {
@@ -154,7 +159,7 @@ std::string_view DateFormat::text(std::chrono::system_clock::time_point time) co
     const auto zone = utc_ ? Zone{} : local_zone();
     auto& cache = caches.for_format(id_);
     if (cache.filled && since >= cache.begin && since < cache.end && cache.zone == zone) {
-        return cache.text;
+        return {cache.text.data(), cache.text.size()};
     }
     const auto second = floor_div(since, 1'000'000'000);
     const auto nanos = static_cast<std::uint32_t>(since - second * 1'000'000'000);
@@ -192,7 +197,7 @@ std::string_view DateFormat::text(std::chrono::system_clock::time_point time) co
     for (const auto& s : segments_) {
         switch (s.kind) {
             case Kind::calendar:
-                text += cache.calendar[next_calendar++];
+                add(text, cache.calendar[next_calendar++]);
                 break;
             case Kind::fraction: {
                 auto digits = s.digits;
@@ -203,17 +208,17 @@ std::string_view DateFormat::text(std::chrono::system_clock::time_point time) co
                     break;
                 }
                 if (s.point) {
-                    text += '.';
+                    text.push_back('.');
                 }
-                append_digits(text, digits == 3 ? nanos / 1'000'000 : digits == 6 ? nanos / 1'000 : nanos, digits);
+                add_digits(text, digits == 3 ? nanos / 1'000'000 : digits == 6 ? nanos / 1'000 : nanos, digits);
                 break;
             }
             case Kind::offset:
-                text += cache.offset;
+                add(text, cache.offset);
                 break;
         }
     }
-    return text;
+    return {text.data(), text.size()};
 }
 
 }  // namespace kelmo::logging

@@ -43,31 +43,40 @@ bool enabled(Level level, std::string_view target);
 // The installed backend or null; valid at least until the thread's next call of it.
 Backend* current_backend();
 
+// Where a log call stands in the source.
+struct Place {
+    std::string_view file;
+    std::uint32_t line;
+};
+
 // Writes a record whose message is already formatted; module path equals the target. Inline,
 // as every frame between the caller and the file's write costs a mispredicted return once the
 // system call comes back.
-inline void write(Level level, std::string_view target, std::string_view message,
-                  const std::source_location& where) {
+inline void write(Level level, std::string_view target, std::string_view message, Place where) {
     auto* b = current_backend();
     if (!b) {
         return;
     }
     try {
-        b->write(Record{level, target, target, where.file_name(), where.line(),
-                        std::chrono::system_clock::now(), message});
+        b->write(Record{level, target, target, where.file, where.line, std::chrono::system_clock::now(), message});
     } catch (...) {
         // an output that fails must not take the caller down
     }
 }
 
+inline void write(Level level, std::string_view target, std::string_view message,
+                  const std::source_location& where) {
+    write(level, target, message, Place{where.file_name(), where.line()});
+}
+
 template <typename... Args>
 struct Message {
     fmt::format_string<Args...> text;
-    std::source_location where;
+    Place where;  // measured when the call is compiled, not at every line
 
     template <typename S>
     consteval Message(const S& s, std::source_location loc = std::source_location::current())
-        : text(s), where(loc) {}
+        : text(s), where{loc.file_name(), loc.line()} {}
 };
 
 template <typename... Args>

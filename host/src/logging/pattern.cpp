@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -367,61 +366,84 @@ std::optional<std::size_t> level_index(log::Level level, bool colour) {
 
 // A line is made in steps. Pieces whose text follows from the level alone are made, side by
 // side, for every level and colour when the pattern is compiled (the level with its padding and
-// the text around it); the record's own texts are copied; the rest is rendered per line.
-using Made = std::array<std::string, level_count * 2>;
-
+// the text around it); the record's own texts are copied; the rest is rendered per line. Small,
+// so that a line's steps share a cache line or two.
 struct Step {
-    const Made* made = nullptr;
-    std::string_view log::Record::*field = nullptr;
-    const DateFormat* date = nullptr;
-    const Piece* piece = nullptr;
+    enum class Op : std::uint8_t { made, message, module, target, date, piece };
+    Op op;
+    std::uint32_t index;  // made: its column; date: into the dates; piece: into the pieces
 };
 
-Step step_of(const Piece& p) {
+Step::Op op_of(const Piece& p) {
     if (!p.spec) {
         switch (p.kind) {
-            case Kind::message: return {.field = &log::Record::message};
-            case Kind::module: return {.field = &log::Record::module_path};
-            case Kind::target: return {.field = &log::Record::target};
-            case Kind::date: return {.date = &*p.date};
+            case Kind::message: return Step::Op::message;
+            case Kind::module: return Step::Op::module;
+            case Kind::target: return Step::Op::target;
+            case Kind::date: return Step::Op::date;
             default: break;
         }
     }
-    return {.piece = &p};
+    return Step::Op::piece;
 }
 
-// `made` keeps its elements in place as it grows.
-void compile_steps(const std::vector<Piece>& pieces, std::vector<Step>& steps, std::deque<Made>& made) {
-    for (const auto& piece : pieces) {
-        if (!level_only(piece)) {
-            steps.push_back(step_of(piece));
-            continue;
-        }
-        if (steps.empty() || !steps.back().made) {
-            steps.push_back({.made = &made.emplace_back()});
-        }
-        auto& texts = made.back();
-        for (const auto level : levels) {
-            for (const bool colour : {false, true}) {
-                const log::Record r{level, {}, {}, {}, 0, {}, {}};
-                render_piece(piece, r, colour, texts[*level_index(level, colour)]);
-            }
-        }
-    }
-}
+// Where a made text lies in the compiled pattern's text.
+struct Span {
+    std::uint32_t begin;
+    std::uint32_t size;
+};
 
 }  // namespace
 
 struct Pattern::Compiled {
     std::vector<Piece> pieces;
     std::vector<Step> steps;
-    std::deque<Made> made;
+    // The made texts row by row, a row for each level and colour, so that a line reads a few
+    // neighbouring bytes: memory is slow to reach after the system call of the line before.
+    std::string made;
+    std::vector<Span> spans;  // row after row
+    std::size_t columns = 0;
+
+    std::vector<const DateFormat*> dates;
+
+    void compile() {
+        std::vector<std::array<std::string, level_count * 2>> columns_made;
+        for (std::uint32_t i = 0; i < pieces.size(); ++i) {
+            const auto& piece = pieces[i];
+            if (!level_only(piece)) {
+                const auto op = op_of(piece);
+                steps.push_back({op, op == Step::Op::date ? static_cast<std::uint32_t>(dates.size()) : i});
+                if (op == Step::Op::date) {
+                    dates.push_back(&*piece.date);
+                }
+                continue;
+            }
+            if (steps.empty() || steps.back().op != Step::Op::made) {
+                steps.push_back({Step::Op::made, static_cast<std::uint32_t>(columns_made.size())});
+                columns_made.emplace_back();
+            }
+            for (const auto level : levels) {
+                for (const bool colour : {false, true}) {
+                    const log::Record r{level, {}, {}, {}, 0, {}, {}};
+                    const auto row = *level_index(level, colour);
+                    render_piece(piece, r, colour, columns_made.back()[row]);
+                }
+            }
+        }
+        columns = columns_made.size();
+        for (std::size_t row = 0; row < level_count * 2; ++row) {
+            for (const auto& column : columns_made) {
+                spans.push_back({static_cast<std::uint32_t>(made.size()), static_cast<std::uint32_t>(column[row].size())});
+                made += column[row];
+            }
+        }
+    }
 };
 
 Pattern::Pattern(std::string_view text) {
     auto compiled = std::make_shared<Compiled>();
     compiled->pieces = Parser(text).pieces(false);
-    compile_steps(compiled->pieces, compiled->steps, compiled->made);
+    compiled->compile();
     compiled_ = std::move(compiled);
 }
 
@@ -432,15 +454,15 @@ void Pattern::format(const log::Record& record, bool colour, std::string& out) c
         render(c.pieces, record, colour, out);
         return;
     }
+    const auto* row = c.spans.data() + *level * c.columns;
     for (const auto& step : c.steps) {
-        if (step.made) {
-            out += (*step.made)[*level];
-        } else if (step.field) {
-            out += record.*step.field;
-        } else if (step.date) {
-            out += step.date->text(record.time);
-        } else {
-            render_piece(*step.piece, record, colour, out);
+        switch (step.op) {
+            case Step::Op::made: out.append(c.made.data() + row[step.index].begin, row[step.index].size); break;
+            case Step::Op::message: out += record.message; break;
+            case Step::Op::module: out += record.module_path; break;
+            case Step::Op::target: out += record.target; break;
+            case Step::Op::date: out += c.dates[step.index]->text(record.time); break;
+            case Step::Op::piece: render_piece(c.pieces[step.index], record, colour, out); break;
         }
     }
 }

@@ -22,14 +22,15 @@ class RollingFileAppender final : public Appender {
 public:
     RollingFileAppender(const RollingFileAppenderConfig& config, LogFile file, Encoder encoder,
                         Clock clock)
-        : path_(config.path),
+        : file_(std::move(file)),
+          limit_(std::holds_alternative<SizeTrigger>(config.trigger) ? std::get<SizeTrigger>(config.trigger).limit
+                                                                       : std::numeric_limits<std::uint64_t>::max()),
+          timed_(std::holds_alternative<TimeTrigger>(config.trigger)),
+          encoder_(std::move(encoder)),
+          path_(config.path),
           trigger_(config.trigger),
-          limit_(std::holds_alternative<SizeTrigger>(trigger_) ? std::get<SizeTrigger>(trigger_).limit
-                                                                 : std::numeric_limits<std::uint64_t>::max()),
           roller_(config.roller),
-          clock_(std::move(clock)),
-          file_(std::move(file)),
-          encoder_(std::move(encoder)) {
+          clock_(std::move(clock)) {
         if (const auto* time = std::get_if<TimeTrigger>(&trigger_)) {
             // A file last written in a period that has ended is rolled by the first line, as if
             // the program had been running all along.
@@ -66,9 +67,7 @@ public:
     }
 
 private:
-    bool time_roll_due() const {
-        return std::holds_alternative<TimeTrigger>(trigger_) && clock_() >= next_roll_;
-    }
+    bool time_roll_due() const { return timed_ && clock_() >= next_roll_; }
 
     // False when the file cannot be reopened, and the line is lost.
     bool write_alone(std::string_view line) {
@@ -101,15 +100,17 @@ private:
         }
     }
 
+    // What every line reads comes first, side by side.
+    WriterFirstMutex mutex_;
+    std::optional<LogFile> file_;  // empty after a roll until the next line
+    std::uint64_t limit_;          // the size trigger's, else none
+    bool timed_;                   // a time trigger
+    Encoder encoder_;
     std::filesystem::path path_;
     Trigger trigger_;
-    std::uint64_t limit_;  // the size trigger's, else none
     Roller roller_;
     Clock clock_;
     time_point next_roll_ = time_point::max();
-    std::optional<LogFile> file_;  // empty after a roll until the next line
-    Encoder encoder_;
-    WriterFirstMutex mutex_;
 };
 
 // Before the file is opened, so that `append: false` cannot empty what is to be archived.
