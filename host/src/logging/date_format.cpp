@@ -17,10 +17,14 @@ namespace {
 // One number per format text and zone, so that patterns which show the same date (a console's
 // and a file's, or the same pattern before and after a reload) share each thread's text.
 std::uint64_t id_of(std::string_view format, bool utc) {
-    static std::mutex mutex;
-    static std::map<std::pair<std::string, bool>, std::uint64_t, std::less<>> ids;
-    const std::lock_guard lock(mutex);
-    return ids.try_emplace({std::string(format), utc}, ids.size() + 1).first->second;
+    struct Ids {
+        std::mutex mutex;
+        std::map<std::pair<std::string, bool>, std::uint64_t> ids;
+    };
+    // Never destroyed: the watcher may compile a configuration while the process exits.
+    static auto* known = new Ids;
+    const std::lock_guard lock(known->mutex);
+    return known->ids.try_emplace({std::string(format), utc}, known->ids.size() + 1).first->second;
 }
 
 // Names of days and months as the configuration's format language has them, whatever locale
@@ -189,8 +193,12 @@ std::string_view DateFormat::text(std::chrono::system_clock::time_point time) co
         // As the lookup left it: the first lookup of a process sets the zone up.
         cache.zone = utc_ ? Zone{} : local_zone();
     }
-    cache.begin = floor_div(since, unit_) * unit_;
-    cache.end = cache.begin > std::numeric_limits<std::int64_t>::max() - unit_ ? cache.begin : cache.begin + unit_;
+    // An empty span at the ends of the clock's range, where the span's ends would not fit.
+    using limits = std::numeric_limits<std::int64_t>;
+    const auto tick = floor_div(since, unit_);
+    const bool fits = tick > limits::min() / unit_ && tick < limits::max() / unit_;
+    cache.begin = fits ? tick * unit_ : since;
+    cache.end = fits ? cache.begin + unit_ : since;
     auto& text = cache.text;
     text.clear();
     std::size_t next_calendar = 0;
