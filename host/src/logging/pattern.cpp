@@ -194,7 +194,8 @@ struct Pattern::Compiled {
         columns = columns_made.size();
         for (std::size_t row = 0; row < level_count * 2; ++row) {
             for (const auto& column : columns_made) {
-                spans.push_back({static_cast<std::uint32_t>(made.size()), static_cast<std::uint32_t>(column[row].size())});
+                spans.push_back({static_cast<std::uint32_t>(made.size()),
+                                 static_cast<std::uint32_t>(column[row].size())});
                 made += column[row];
             }
         }

@@ -18,13 +18,18 @@ namespace {
 
 using time_point = std::chrono::system_clock::time_point;
 
+// A size trigger's limit; no limit under another trigger.
+std::uint64_t size_limit(const Trigger& trigger) {
+    const auto* size = std::get_if<SizeTrigger>(&trigger);
+    return size ? size->limit : std::numeric_limits<std::uint64_t>::max();
+}
+
 class RollingFileAppender final : public Appender {
 public:
     RollingFileAppender(const RollingFileAppenderConfig& config, LogFile file, Encoder encoder,
                         Clock clock)
         : file_(std::move(file)),
-          limit_(std::holds_alternative<SizeTrigger>(config.trigger) ? std::get<SizeTrigger>(config.trigger).limit
-                                                                       : std::numeric_limits<std::uint64_t>::max()),
+          limit_(size_limit(config.trigger)),
           timed_(std::holds_alternative<TimeTrigger>(config.trigger)),
           encoder_(std::move(encoder)),
           path_(config.path),
