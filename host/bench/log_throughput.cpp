@@ -117,7 +117,10 @@ BENCHMARK(ours_gzip)->Threads(1)->Threads(8)->UseRealTime();
 
 int main(int argc, char** argv) {
     using namespace framework::bench;
+    stop_on_signals();
     const int rounds = rounds_option(argc, argv, 9);
+    // Before the folder: its --help ends the program.
+    benchmark::Initialize(&argc, argv);
     std::string name = (std::filesystem::temp_directory_path() / "kelmo-log-bench-XXXXXX").string();
     folder = ::mkdtemp(name.data());
     start_ours();
@@ -125,7 +128,6 @@ int main(int argc, char** argv) {
     peer_json = start_peer("spdlog-json.log", json_target,
                            R"({"time":"%Y-%m-%dT%H:%M:%S.%F%z","message":"%v","module_path":"%n",)"
                            R"("file":"%g","line":%#,"level":"%l","target":"%n","thread_id":%t,"mdc":{}})");
-    benchmark::Initialize(&argc, argv);
     fmt::print("{}\n", load_text());
     constexpr Unit per_line{"µs a line", 1e6};
     for (const int threads : {1, 8}) {
@@ -147,5 +149,5 @@ int main(int argc, char** argv) {
     peer_pattern.reset();
     peer_json.reset();
     std::filesystem::remove_all(folder);
-    return 0;
+    return framework::bench::stopped() ? 1 : 0;
 }

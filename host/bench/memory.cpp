@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "host") == 0) {
         run_watched_host();
     }
+    framework::bench::stop_on_signals();
     const int rounds = framework::bench::rounds_option(argc, argv, 7);
     const auto settle = framework::bench::take_option(argc, argv, "--settle");
     const SessionBus bus;
@@ -160,5 +161,5 @@ int main(int argc, char** argv) {
         print_processes(sides[side].name, seen[side].last);
     }
     fmt::print("{}\n", framework::bench::load_text());
-    return 0;
+    return framework::bench::stopped() ? 1 : 0;
 }

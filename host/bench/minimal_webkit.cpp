@@ -10,7 +10,7 @@
 
 #include <framework/assets.hpp>
 
-#include "compositing.hpp"
+#include "gtk/compositing.hpp"
 
 #include "embedded.hpp"
 #include "report.hpp"

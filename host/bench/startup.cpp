@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "host") == 0) {
         run_watched_host();
     }
+    framework::bench::stop_on_signals();
     const int rounds = framework::bench::rounds_option(argc, argv, 15);
     const SessionBus bus;
     const fs::path self = fs::canonical("/proc/self/exe");
@@ -84,5 +85,5 @@ int main(int argc, char** argv) {
         print_phases("peer", peer_phases);
     }
     fmt::print("{}\n", framework::bench::load_text());
-    return 0;
+    return framework::bench::stopped() ? 1 : 0;
 }

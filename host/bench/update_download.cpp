@@ -140,6 +140,7 @@ BENCHMARK(minisign_verify)->UseRealTime();
 
 int main(int argc, char** argv) {
     using namespace framework::bench;
+    stop_on_signals();
     const int rounds = rounds_option(argc, argv, 11);
     benchmark::Initialize(&argc, argv);
     download = new Download;
@@ -154,5 +155,5 @@ int main(int argc, char** argv) {
     delete large;
     delete download;
     fmt::print("{}\n", load_text());
-    return 0;
+    return framework::bench::stopped() ? 1 : 0;
 }

@@ -1,26 +1,15 @@
 // Any input: reading never crashes, and every record that reads is written back to a text that
 // reads as the same record and is written again byte for byte the same.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "conf/app_conf.hpp"
 #include "conf/app_conf_reader.hpp"
 #include "conf/app_conf_text.hpp"
-
-namespace {
-
-void check(bool ok, const char* what, std::string_view detail) {
-    if (!ok) {
-        std::fprintf(stderr, "%s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
-        std::abort();
-    }
-}
-
-}  // namespace
+#include "fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using kelmo::fuzz::check;
     using namespace kelmo::conf;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto conf = parse_app_conf(text);

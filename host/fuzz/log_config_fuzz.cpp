@@ -1,24 +1,13 @@
 // Any text as the user's log configuration: reading never crashes, a text that does not read
 // says why, and reading is the same every time.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz_check.hpp"
 #include "logging/config_reader.hpp"
 
-namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using kelmo::fuzz::check;
     using namespace kelmo::logging;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto config = read_config(text);

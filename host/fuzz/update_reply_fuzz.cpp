@@ -1,30 +1,19 @@
 // Any body as the update endpoint's reply: reading never crashes, a failure says why, and the
 // version of a reply that reads is written as a text that reads as the same version.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz_check.hpp"
 #include "updater/reply.hpp"
 #include "updater/version.hpp"
 
-namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using kelmo::fuzz::check;
     using namespace framework::updater;
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const auto reply = read_reply(body);
     if (!reply) {
-        check(!reply.error().description.empty(), "a failure without a description");
+        check(!reply.error().message.empty(), "a failure without a description");
         return 0;
     }
     const auto written = to_string(reply->version);
@@ -32,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(version.has_value(), "the version's text does not read");
     check(compare(*version, reply->version) == std::strong_ordering::equal, "the version's text reads differently");
     const auto release = choose_release(*reply, "windows-x86_64");
-    check(release ? !release->url.empty() : !release.error().empty(), "a download without an address");
+    check(release ? !release->url.empty() : !release.error().message.empty(), "a download without an address");
     return 0;
 }

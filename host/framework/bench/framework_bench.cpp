@@ -22,7 +22,7 @@
 
 #include "app_fixture.hpp"
 #include "benchmark_side.hpp"
-#include "compositing.hpp"
+#include "gtk/compositing.hpp"
 #include "gtk/native.hpp"
 #include "keep_alive_server.hpp"
 #include "rounds.hpp"
@@ -103,7 +103,7 @@ public:
         config.security.scheme = "fwbench";
         Builder builder;
         builder.invoke_handler([](Invoke call) { call.responder.resolve("pong"); });
-        app_ = builder.build(Context{config, assets_.set(), {}, {}, {}}).value();
+        app_ = builder.build(Context{config, assets_.set(), {}, {}}).value();
         window_ = app_->window_builder("main", "./no-such-page.html").build().value();
         testing::wait_loaded(*window_);
         auto* context = webkit_web_view_get_context(gtk::native_web_view(*window_));
@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
     }
+    stop_on_signals();
     const int rounds = rounds_option(argc, argv, 11);
     const fs::path pages = take_option(argc, argv, "--pages").value_or(FRAMEWORK_BENCH_PAGES);
     benchmark::Initialize(&argc, argv);
@@ -254,5 +255,5 @@ int main(int argc, char** argv) {
     print_ratio("whole asset set fetched", assets, 0, 1, milliseconds);
     delete bench;
     fmt::print("{}\n", load_text());
-    return 0;
+    return framework::bench::stopped() ? 1 : 0;
 }

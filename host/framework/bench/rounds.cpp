@@ -1,9 +1,11 @@
 #include "rounds.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,21 +15,41 @@
 
 namespace framework::bench {
 
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+bool failed = false;
+
+void on_stop_signal(int signal) { stop_signal = signal; }
+
+}  // namespace
+
+void stop_on_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool stopped() { return failed || stop_signal != 0; }
+
 Rounds run_rounds(int count, const std::vector<Side>& sides) {
     Rounds rounds;
     for (const Side& side : sides) {
         rounds.names.push_back(side.name);
     }
     rounds.values.resize(sides.size());
-    for (int round = 0; round < count; ++round) {
-        for (std::size_t k = 0; k < sides.size(); ++k) {
+    for (int round = 0; round < count && !stopped(); ++round) {
+        for (std::size_t k = 0; k < sides.size() && !stopped(); ++k) {
             const std::size_t side = (static_cast<std::size_t>(round) + k) % sides.size();
             auto value = sides[side].measure();
             if (!value) {
                 fmt::print(stderr, "{}, round {}: {}\n", sides[side].name, round + 1, value.error());
-                std::exit(1);
+                failed = true;
+            } else {
+                rounds.values[side].push_back(*value);
             }
-            rounds.values[side].push_back(*value);
         }
     }
     return rounds;
@@ -60,6 +82,10 @@ void print_ratio(std::string_view figure, const Rounds& rounds, std::size_t ours
     std::vector<double> ratios;
     for (std::size_t r = 0; r < a.size() && r < b.size(); ++r) {
         ratios.push_back(ratio == Ratio::time ? a[r] / b[r] : b[r] / a[r]);
+    }
+    if (ratios.empty()) {
+        fmt::print("{}: no complete round\n", figure);
+        return;
     }
     const Spread s = spread_of(ratios);
     fmt::print("{}: {} {:.4g} {}, {} {:.4g} {} (medians of {} rounds)\n", figure, rounds.names[ours],

@@ -26,9 +26,18 @@ struct Rounds {
     std::vector<std::vector<double>> values;  // [side][round]
 };
 
-// Round r measures the sides starting from side r % count. A failed measurement ends the
-// program with its text.
+// From now on SIGINT and SIGTERM stop the rounds between two measurements, so that the programs
+// and folders of the measurement under way are still ended and removed; a closed standard output
+// ends nothing either. First thing in a benchmark's main.
+void stop_on_signals();
+
+// Round r measures the sides starting from side r % count. A failed measurement or a stop signal
+// stops this and every later run early (its text goes to standard error), so that the
+// program can still end what it started; the rounds so far are kept.
 Rounds run_rounds(int count, const std::vector<Side>& sides);
+
+// Whether the rounds were stopped: the program's exit status should then say so.
+bool stopped();
 
 struct Spread {
     double median = 0;

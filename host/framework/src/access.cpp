@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "uri.hpp"
+#include "platform.hpp"
 
 namespace framework {
 
 PageAccess page_access(const AppConfig& config, std::string_view window_label,
                        std::string_view page_address) {
-    auto page = parse_uri(page_address);
+    auto page = platform::parse_uri(page_address);
     if (page.host.empty()) {
         return PageAccess::none;
     }

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "uri.hpp"
+#include "platform.hpp"
 
 namespace framework {
 namespace {
@@ -79,7 +79,7 @@ Security read_security(const json& j) {
     if (auto it = j.find("remoteAccess"); it != j.end()) {
         for (const auto& r : *it) {
             const auto url = required_text(r, "url");
-            RemoteAccess access{parse_uri(url).host, {}};
+            RemoteAccess access{platform::parse_uri(url).host, {}};
             if (access.host.empty()) {
                 throw std::invalid_argument(fmt::format("remote access address \"{}\" names no host", url));
             }
@@ -92,8 +92,6 @@ Security read_security(const json& j) {
 
 TrayConfig read_tray(const json& j) {
     TrayConfig t;
-    t.icon_path = required_text(j, "iconPath");
-    read(j, "iconAsTemplate", t.icon_as_template);
     read(j, "menuOnLeftClick", t.menu_on_left_click);
     return t;
 }
@@ -101,27 +99,11 @@ TrayConfig read_tray(const json& j) {
 UpdaterConfig read_updater(const json& j) {
     UpdaterConfig u;
     read(j, "active", u.active);
-    read(j, "dialog", u.dialog);
     read(j, "installMode", u.install_mode);
     read(j, "endpoints", u.endpoints);
     read(j, "pubkey", u.public_key);
     read(j, "installerArgs", u.installer_args);
     return u;
-}
-
-InstallerMetadata read_installer(const json& j) {
-    InstallerMetadata m;
-    read(j, "shortDescription", m.short_description);
-    read(j, "longDescription", m.long_description);
-    read(j, "category", m.category);
-    read(j, "icons", m.icons);
-    if (auto it = j.find("windows"); it != j.end()) {
-        read(*it, "certificateThumbprint", m.windows.certificate_thumbprint);
-        read(*it, "digestAlgorithm", m.windows.digest_algorithm);
-        read(*it, "timestampUrl", m.windows.timestamp_url);
-        read(*it, "installerLanguage", m.windows.installer_language);
-    }
-    return m;
 }
 
 AppConfig read_config(const json& j) {
@@ -149,9 +131,6 @@ AppConfig read_config(const json& j) {
     }
     if (auto it = j.find("updater"); it != j.end()) {
         c.updater = read_updater(*it);
-    }
-    if (auto it = j.find("installer"); it != j.end()) {
-        c.installer = read_installer(*it);
     }
     return c;
 }

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "gtk/main_thread.hpp"
+#include "main_thread.hpp"
 
 namespace framework {
 namespace {
@@ -86,7 +86,7 @@ void run_guarded(std::function<void()> fn, std::source_location where) {
     } catch (...) {
         report_current(where);
     }
-    if (gtk::is_main_thread()) {
+    if (is_main_thread()) {
         end_process();
     }
 }

@@ -80,10 +80,18 @@ bool wait_loaded(const Window& window) {
 }
 
 void AppFixture::SetUp() {
-    home_ = std::filesystem::temp_directory_path() /
-            fmt::format("fw-test-{}-{}", ::getpid(), ::testing::UnitTest::GetInstance()->random_seed() + rand());
+    // A death test's child makes its home inside its parent's, which the parent removes as it
+    // ends, after the helpers of both: the child's come to the parent when the child ends.
+    if (const char* parent = std::getenv("FW_TEST_HOME"); parent && ::testing::internal::InDeathTestChild()) {
+        home_ = std::filesystem::path(parent) / fmt::format("child-{}", ::getpid());
+    } else {
+        home_ = std::filesystem::temp_directory_path() /
+                fmt::format("fw-test-{}-{}", ::getpid(), ::testing::UnitTest::GetInstance()->random_seed() + rand());
+        setenv("FW_TEST_HOME", home_.c_str(), 1);
+        adopt_orphans();
+        remove_at_exit(home_);
+    }
     std::filesystem::create_directories(home_);
-    remove_at_exit(home_, !::testing::internal::InDeathTestChild());
     setenv("HOME", home_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
@@ -125,7 +133,7 @@ AppConfig AppFixture::config() const {
 App AppFixture::build(Builder& builder) { return build(builder, config()); }
 
 App AppFixture::build(Builder& builder, AppConfig config) {
-    auto app = builder.build(Context{std::move(config), assets_.set(), {}, {}, {}});
+    auto app = builder.build(Context{std::move(config), assets_.set(), {}, {}});
     EXPECT_TRUE(app) << (app ? "" : app.error().message);
     apps_.push_back(*app);
     return *app;

@@ -234,10 +234,9 @@ private:
     pid_t pid_;
 };
 
-// Removes the folder when this process ends; with end_children, after ending the processes it
-// started first, since a web view's helpers write into their data folder until they end. A death
-// test's child passes false: what it starts must outlive it.
-inline void remove_at_exit(const std::filesystem::path& folder, bool end_children);
+// Removes the folder when this process ends, after ending the processes it started: a web view's
+// helpers write into their data folder until they end.
+inline void remove_at_exit(const std::filesystem::path& folder);
 
 // Removes the folder and all in it without throwing, trying again for a while: a process that
 // has just ended may have been writing into it. False when something stayed.
@@ -251,15 +250,14 @@ inline bool remove_tree(const std::filesystem::path& path) {
     return false;
 }
 
-inline void remove_at_exit(const std::filesystem::path& folder, bool end_children) {
-    static const bool ending = end_children;
+inline void remove_at_exit(const std::filesystem::path& folder) {
     static auto* folders = new std::vector<std::filesystem::path>();
     if (folders->empty()) {
         std::atexit([] {
             std::vector<pid_t> children;
             const pid_t self = ::getpid();
             child_detail::any_process([&](const child_detail::ProcessState& p) {
-                if (ending && p.parent == self) children.push_back(p.pid);
+                if (p.parent == self) children.push_back(p.pid);
                 return false;
             });
             for (const pid_t child : children) {

@@ -5,7 +5,7 @@
 
 #include <framework/tasks.hpp>
 
-#include "gtk/app_core.hpp"
+#include "app_core.hpp"
 #include "gtk/native.hpp"
 
 namespace framework::testing {

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "compositing.hpp"
+#include "gtk/compositing.hpp"
 
 namespace framework {
 namespace {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "http_client.hpp"
 #include "http_server.hpp"
-#include "ops/http_client.hpp"
 #include "ops/http_scope.hpp"
 #include "ops/shell_scope.hpp"
 
@@ -46,7 +49,7 @@ TEST(HttpScope, AddressesAtOrBelowTheBasePass) {
 
 TEST(HttpScope, AnswersTheNormalisedAddressToRequest) {
     auto url = url_in_scope("http://127.0.0.1:8080/api/a/./b/../c", {"http://127.0.0.1:8080/api/"});
-    ASSERT_TRUE(url) << url.error();
+    ASSERT_TRUE(url) << url.error().message;
     EXPECT_EQ(*url, "http://127.0.0.1:8080/api/a/c");
     EXPECT_FALSE(url_in_scope("http://127.0.0.1/", {}));
 }
@@ -82,18 +85,61 @@ TEST(ShellScope, OpenPatternMustMatchFromTheStart) {
 TEST(HttpClient, ReadsStatusHeadersAndBodyFromARealServer) {
     testing::HttpServer server;
     server.route("/api/ping", "pong", "text/plain");
-    auto response = perform(HttpRequest{"GET", server.url("127.0.0.1", "/api/ping"), {{"X-Test", "1"}}, {}, 5});
-    ASSERT_TRUE(response) << response.error();
+    auto response = http::fetch({"GET", server.url("127.0.0.1", "/api/ping"), {{"X-Test", "1"}}, {}, 5});
+    ASSERT_TRUE(response) << response.error().message;
     EXPECT_EQ(response->status, 200);
     EXPECT_EQ(response->status_text, "OK");
     EXPECT_EQ(response->body, "pong");
     EXPECT_NE(std::ranges::find(response->headers, std::pair<std::string, std::string>{"content-type", "text/plain"}),
               response->headers.end());
 
-    auto missing = perform(HttpRequest{"GET", server.url("127.0.0.1", "/nothing"), {}, {}, 5});
+    auto missing = http::fetch({"GET", server.url("127.0.0.1", "/nothing"), {}, {}, 5});
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
     EXPECT_EQ(missing->status_text, "Not Found");
+}
+
+// One I/O thread waits for every transfer at once: an answer comes while another request still
+// waits for a server that never answers.
+TEST(HttpClient, TransfersWaitSideBySideOnTheIoThread) {
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+    listen(silent, 4);  // connections complete in the backlog; nothing is ever read or answered
+    testing::HttpServer server;
+    server.route("/api/ping", "pong", "text/plain");
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> threads;
+    std::optional<http::Outcome> quiet, answered;
+    const auto on_done = [&](std::optional<http::Outcome>& slot) {
+        return [&](http::Outcome outcome) {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            std::lock_guard lock(mutex);
+            threads.push_back(name);
+            slot = std::move(outcome);
+            changed.notify_all();
+        };
+    };
+    http::send({"GET", fmt::format("http://127.0.0.1:{}/", ntohs(addr.sin_port)), {}, {}, 30}, on_done(quiet));
+    http::send({"GET", server.url("127.0.0.1", "/api/ping"), {}, {}, 30}, on_done(answered));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered.has_value(); }));
+    EXPECT_FALSE(quiet.has_value());
+    ASSERT_TRUE(*answered) << answered->error().message;
+    EXPECT_EQ((*answered)->body, "pong");
+    EXPECT_EQ(threads, std::vector<std::string>{"fw-io"});
+    lock.unlock();
+    ::close(silent);
+    std::unique_lock again(mutex);
+    ASSERT_TRUE(changed.wait_for(again, std::chrono::seconds(30), [&] { return quiet.has_value(); }));
+    EXPECT_EQ(threads, (std::vector<std::string>{"fw-io", "fw-io"}));
 }
 
 }  // namespace

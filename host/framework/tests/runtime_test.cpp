@@ -13,6 +13,8 @@
 #include <framework/log_sink.hpp>
 #include <framework/tasks.hpp>
 
+#include "main_thread.hpp"
+
 namespace framework {
 namespace {
 
@@ -122,6 +124,30 @@ TEST(Tasks, ABlockedTaskHoldsOnlyItsOwnWorker) {
     spawn_io([&] { io_done.set_value(); });
     EXPECT_EQ(io_done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
     release.set_value();
+}
+
+// A thread waiting for the main loop hears that its request will not run once the loop stops,
+// also when the request was queued before and the loop never came to it.
+TEST(MainThread, AWaitForTheLoopEndsWhenTheLoopStops) {
+    EXPECT_EXIT(
+        {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            std::promise<bool> ran;
+            std::thread worker([&] { ran.set_value(run_on_main_and_wait([] {})); });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!g_main_context_pending(nullptr) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+            const bool queued = g_main_context_pending(nullptr);
+            platform::stop_accepting_posts();
+            const bool answered = ran.get_future().get();
+            worker.join();
+            // And a request made afterwards is refused at once.
+            const bool later = std::async(std::launch::async, [] { return run_on_main_and_wait([] {}); }).get();
+            std::exit(queued && !answered && !later ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LogSink, GlibMessagesAndFrameworkLinesReachTheHandlerWithTheirTarget) {

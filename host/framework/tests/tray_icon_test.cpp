@@ -13,6 +13,7 @@
 #include "gtk/tray_icon.hpp"
 #include "app_fixture.hpp"
 #include "child_process.hpp"
+#include "fake_bus_service.hpp"
 #include "gtk_driving.hpp"
 
 namespace framework::gtk {
@@ -93,6 +94,23 @@ TEST_F(TrayIconTest, ImageThatDoesNotDecodeLeavesAGenericIcon) {
     auto icon = create_tray_icon(junk, menu, false, nullptr);
     ASSERT_NE(icon->status_icon, nullptr);
     EXPECT_EQ(gtk_status_icon_get_storage_type(icon->status_icon), GTK_IMAGE_ICON_NAME);
+}
+
+// Where no X11 tray takes the icon, the bus is asked, without waiting, whether a status-notifier
+// host runs; here a stand-in owns the watcher's name, and the item takes the icon's place.
+TEST_F(TrayIconTest, WithoutAnX11TrayAStatusNotifierHostTakesTheIcon) {
+    if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    framework::testing::FakeBusService watcher(
+        "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+        R"(<node><interface name="org.kde.StatusNotifierWatcher"><method name="RegisterStatusNotifierItem">
+<arg type="s" direction="in"/></method></interface></node>)",
+        [](const std::string&, GVariant*) { return g_variant_new("()"); });
+    ASSERT_TRUE(pump_until([&] { return watcher.owned(); }));
+    auto icon = make();
+    ASSERT_TRUE(pump_until([&] { return icon->indicator != nullptr || gtk_status_icon_is_embedded(icon->status_icon); },
+                           std::chrono::seconds(30)));
+    if (gtk_status_icon_is_embedded(icon->status_icon)) GTEST_SKIP() << "an X11 tray runs on this display";
+    EXPECT_FALSE(gtk_status_icon_get_visible(icon->status_icon));
 }
 
 TEST_F(TrayIconTest, ClicksInARealX11TrayReachTheHandlerAndOnlyRightOpensTheMenu) {

@@ -73,7 +73,7 @@ TEST_F(UpdaterCheck, EndpointsAreAskedInOrderUntilOneAnswers) {
     EXPECT_EQ(failure({"/busy", "/missing", "/good"}), "offer 1.3.0");
     EXPECT_EQ(failure({"/moved"}), "offer 1.3.0");
     EXPECT_EQ(failure({"/none", "/good"}), "No updates available");
-    EXPECT_TRUE(check_for_update(config_with({"/none"})).error().up_to_date());
+    EXPECT_TRUE(check_for_update(config_with({"/none"})).error().kind == ErrorKind::up_to_date);
     EXPECT_EQ(failure({"/busy"}), "Could not fetch a valid release JSON from the remote");
     EXPECT_EQ(failure({}), "Could not fetch a valid release JSON from the remote");
     auto unreachable = config_with({});

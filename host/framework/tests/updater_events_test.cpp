@@ -124,7 +124,7 @@ TEST_F(UpdaterEvents, ChecksTellThePagesTheirOutcome) {
 
     ASSERT_TRUE(outcomes[0].has_value());
     EXPECT_FALSE(outcomes[0]->available);
-    EXPECT_TRUE(outcomes[1].error().up_to_date());
+    EXPECT_TRUE(outcomes[1].error().kind == ErrorKind::up_to_date);
     EXPECT_EQ(outcomes[2].error().message, "Could not fetch a valid release JSON from the remote");
     auto heard = updates_once(window, 3);
     const json uptodate{"framework://update-status", {{"status", "UPTODATE"}, {"error", nullptr}}};

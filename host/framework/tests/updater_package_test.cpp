@@ -47,8 +47,8 @@ TEST_F(UpdaterPackage, RecognisesContentByItsFirstBytes) {
 TEST_F(UpdaterPackage, BareInstallersGetRandomTmpNamesInANewFolder) {
     auto exe = put_on_disk("MZ installer", root_);
     auto msi = put_on_disk(msi_magic + " package", root_);
-    ASSERT_TRUE(exe.has_value()) << exe.error();
-    ASSERT_TRUE(msi.has_value()) << msi.error();
+    ASSERT_TRUE(exe.has_value()) << exe.error().message;
+    ASSERT_TRUE(msi.has_value()) << msi.error().message;
     EXPECT_NE(exe->folder, msi->folder);
     for (const auto& [package, kind, extension] :
          {std::tuple{*exe, InstallerKind::nsis, ".exe"}, std::tuple{*msi, InstallerKind::msi, ".msi"}}) {
@@ -67,34 +67,34 @@ TEST_F(UpdaterPackage, ArchivesAreExtractedAndTheirInstallerFound) {
     auto package = put_on_disk(testing::make_zip({{"readme.txt", "read me"}, {"docs/guide.exe", "not top level"},
                                          {"kelmo_1.3.0_x64-setup.exe", "MZ setup"}}),
                                root_);
-    ASSERT_TRUE(package.has_value()) << package.error();
+    ASSERT_TRUE(package.has_value()) << package.error().message;
     EXPECT_EQ(package->installer, package->folder / "kelmo_1.3.0_x64-setup.exe");
     EXPECT_EQ(package->kind, InstallerKind::nsis);
     EXPECT_EQ(testing::read_whole(package->folder / "readme.txt"), "read me");
     EXPECT_EQ(testing::read_whole(package->folder / "docs" / "guide.exe"), "not top level");
 
     auto msi = put_on_disk(testing::make_zip({{"kelmo_1.3.0_x64_zh-CN.msi", msi_magic}}), root_);
-    ASSERT_TRUE(msi.has_value()) << msi.error();
+    ASSERT_TRUE(msi.has_value()) << msi.error().message;
     EXPECT_EQ(msi->kind, InstallerKind::msi);
 }
 
 TEST_F(UpdaterPackage, BothKindsInOneArchiveStartTheOneListedFirst) {
     auto package = put_on_disk(testing::make_zip({{"a.exe", "MZ"}, {"b.msi", msi_magic}}), root_);
-    ASSERT_TRUE(package.has_value()) << package.error();
+    ASSERT_TRUE(package.has_value()) << package.error().message;
     const auto first = fs::directory_iterator(package->folder)->path();
     EXPECT_EQ(package->installer, first);
 }
 
 TEST_F(UpdaterPackage, UnusablePackagesFail) {
-    EXPECT_EQ(put_on_disk(testing::make_zip({{"SETUP.EXE", "MZ"}, {"setup.Msi", msi_magic}}), root_).error(),
+    EXPECT_EQ(put_on_disk(testing::make_zip({{"SETUP.EXE", "MZ"}, {"setup.Msi", msi_magic}}), root_).error().message,
               "invalid updater binary format");
-    EXPECT_EQ(put_on_disk("<html>not found</html>", root_).error(), "invalid updater binary format");
-    EXPECT_TRUE(put_on_disk("PK\x03\x04 broken archive"s, root_).error().starts_with("Updater API error: "));
+    EXPECT_EQ(put_on_disk("<html>not found</html>", root_).error().message, "invalid updater binary format");
+    EXPECT_TRUE(put_on_disk("PK\x03\x04 broken archive"s, root_).error().message.starts_with("Updater API error: "));
     auto escaping = put_on_disk(testing::make_zip({{"../outside.exe", "MZ"}}), root_);
     ASSERT_FALSE(escaping.has_value());
-    EXPECT_TRUE(escaping.error().starts_with("Updater API error: ")) << escaping.error();
+    EXPECT_TRUE(escaping.error().message.starts_with("Updater API error: ")) << escaping.error().message;
     EXPECT_FALSE(fs::exists(root_ / "outside.exe"));
-    EXPECT_TRUE(put_on_disk("MZ", root_ / "missing").error().starts_with("`")) << "a folder that cannot be made";
+    EXPECT_TRUE(put_on_disk("MZ", root_ / "missing").error().message.starts_with("`")) << "a folder that cannot be made";
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ std::string failure_of(std::string_view body) {
     if (reply) {
         return "read";
     }
-    return (reply.error().kind == ReadFailure::Kind::not_json ? "not json: " : "") + reply.error().description;
+    return (reply.error().kind == ErrorKind::malformed ? "not json: " : "") + reply.error().message;
 }
 
 TEST(UpdaterReply, ReadsTheTopLevelDownload) {
     auto reply = read_reply(R"({"version":"v1.2.8","notes":"line 1\nline 2","pub_date":"2024-05-01T08:30:00+08:00",
         "url":"https://example.test/p.zip","signature":"c2ln","with_elevated_task":true,"extra":[1,2]})");
-    ASSERT_TRUE(reply.has_value()) << reply.error().description;
+    ASSERT_TRUE(reply.has_value()) << reply.error().message;
     EXPECT_EQ(to_string(reply->version), "1.2.8");
     EXPECT_EQ(reply->notes, "line 1\nline 2");
     EXPECT_EQ(reply->pub_date, "2024-05-01T08:30:00+08:00");
@@ -35,7 +35,7 @@ TEST(UpdaterReply, PlatformsTakeThePlaceOfTheTopLevelDownload) {
     auto reply = read_reply(R"({"name":"vv2.0.0-rc.1","url":"https://top.test/","signature":"top",
         "platforms":{"linux-x86_64":{"url":"https://l.test/","signature":"l"},
                      "windows-x86_64":{"url":"https://w.test/p.msi","signature":"w"}}})");
-    ASSERT_TRUE(reply.has_value()) << reply.error().description;
+    ASSERT_TRUE(reply.has_value()) << reply.error().message;
     EXPECT_EQ(to_string(reply->version), "2.0.0-rc.1");  // "name" is read like "version", every v dropped
     auto release = choose_release(*reply, platform);
     ASSERT_TRUE(release.has_value());
@@ -50,7 +50,7 @@ TEST(UpdaterReply, AMissingPlatformIsNotMadeUpFromTheTopLevel) {
     ASSERT_TRUE(reply.has_value());
     auto release = choose_release(*reply, platform);
     ASSERT_FALSE(release.has_value());
-    EXPECT_EQ(release.error(), "the platform `windows-x86_64` was not found on the response `platforms` object");
+    EXPECT_EQ(release.error().message, "the platform `windows-x86_64` was not found on the response `platforms` object");
 }
 
 TEST(UpdaterReply, FailuresDescribeTheFault) {

@@ -15,7 +15,7 @@ const std::string package = "MZ the installer's bytes \x01\x02\x03";
 
 std::string failure(std::string_view content, std::string_view key, std::string_view signature) {
     auto verified = verify_signature(content, key, signature);
-    return verified ? "verified" : verified.error();
+    return verified ? "verified" : verified.error().message;
 }
 
 TEST(UpdaterSignature, BothKindsOfMinisignSignatureAreAccepted) {

@@ -9,7 +9,7 @@ namespace {
 
 Version v(std::string_view text) {
     auto parsed = parse_version(text);
-    EXPECT_TRUE(parsed.has_value()) << text << ": " << (parsed ? "" : parsed.error());
+    EXPECT_TRUE(parsed.has_value()) << text << ": " << (parsed ? "" : parsed.error().message);
     return parsed.value_or(Version{});
 }
 

@@ -384,7 +384,7 @@ TEST_F(Building, ConfiguredWindowsExistBeforeTheSetUpHookAndCommandsWaitForIt) {
 TEST_F(Building, FailingSetUpHookFailsTheBuild) {
     Builder builder;
     builder.setup([](App&) -> std::expected<void, Error> { return std::unexpected(Error{"no main window"}); });
-    auto app = builder.build(Context{config(), assets_.set(), {}, {}, {}});
+    auto app = builder.build(Context{config(), assets_.set(), {}, {}});
     ASSERT_FALSE(app);
     EXPECT_EQ(app.error().message, "set-up failed: no main window");
 }

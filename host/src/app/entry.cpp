@@ -31,7 +31,6 @@ framework::Context compiled_in_context() {
     return {
         .config = std::move(*config),
         .assets = framework::AssetSet(embedded::assets()),
-        .package = {.authors = "Draventhal", .description = "衡锦匣电脑版"},
         .window_icon = embedded::window_icon_png(),
         .tray_icon = embedded::tray_icon_png(),
     };

@@ -121,7 +121,7 @@ void menu_event_handler(framework::Window& window, const std::string& id) {
     }
     if (id == "quit") {
         log::info(target, "menu quit click");
-        questions::apply_close_rule(*app, window);
+        questions::apply_close_rule(window);
     } else if (id == "restart") {
         log::info(target, "menu restart click");
         ask_restart(*app, window);

@@ -33,7 +33,7 @@ std::expected<void, base::IoError> delete_folder(const std::filesystem::path& di
 
 }  // namespace
 
-void ask_quit(const framework::AppHandle& app, std::optional<framework::Window> owner) {
+void ask_quit(std::optional<framework::Window> owner) {
     framework::ask(
         {
             .title = "提示",
@@ -41,20 +41,21 @@ void ask_quit(const framework::AppHandle& app, std::optional<framework::Window> 
             .buttons = framework::Buttons::ok_cancel,
             .owner = std::move(owner),
         },
-        [app](bool answer) { confirm_exit_thread(answer, app); });
+        confirm_exit_thread);
 }
 
-void apply_close_rule(const framework::AppHandle& app, const framework::Window& window) {
+void apply_close_rule(const framework::Window& window) {
     if (conf::read_app_conf().main_close == "close") {
-        ask_quit(app, window);
+        ask_quit(window);
         return;
     }
     (void)window.hide();
 }
 
-void confirm_exit_thread(bool answer, const framework::AppHandle& app) {
+void confirm_exit_thread(bool answer) {
+    // Nothing is shut down first, and nothing still queued on the main loop runs.
     if (answer) {
-        app.exit(0);
+        framework::exit_at_once(0);
     }
 }
 

@@ -55,7 +55,7 @@ void on_item(const framework::AppHandle& app, const std::string& id) {
         }
     } else if (id == "quit") {
         // Asked whatever the close setting holds, owned by "main" also while it is hidden.
-        questions::ask_quit(app, app.get_window("main"));
+        questions::ask_quit(app.get_window("main"));
     }
 }
 
@@ -86,9 +86,7 @@ void on_window_close(framework::Window& window, framework::WindowEvent& event) {
     }
     log::debug("kelmo", "to close window: {}", base::loggable(window.label()));
     if (window.label() == "main") {
-        if (const auto app = window.app()) {
-            questions::apply_close_rule(*app, window);
-        }
+        questions::apply_close_rule(window);
     } else {
         must(window.close(), "close", window);
     }

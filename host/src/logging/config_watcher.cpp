@@ -43,6 +43,12 @@ std::optional<Config> check(const std::filesystem::path& file, const std::string
     if (text == last) {
         return std::nullopt;
     }
+    // An editor that empties the file before it writes the new text is caught in between now
+    // and then; taking that for a configuration would end all logging and the watching.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        report_problem("the configuration file is empty; the previous configuration stays in force");
+        return std::nullopt;
+    }
     auto config = read_config(text);
     if (!config) {
         report_problem(config.error() + "; the previous configuration stays in force");

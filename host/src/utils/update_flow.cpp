@@ -28,7 +28,7 @@ void tell(const framework::AppHandle& app, std::string text) {
 }
 
 void install(const framework::AppHandle& app, framework::UpdateOffer offer) {
-    framework::updater_install(app, std::move(offer), [](const framework::UpdateError& error) {
+    framework::updater_install(app, std::move(offer), [](const framework::Error& error) {
         framework::fail(fmt::format("the update could not be installed: {}", error.message));
     });
 }
@@ -44,7 +44,7 @@ void report(const framework::AppHandle& app, bool silent, std::optional<bool> ha
         } else if (has_msg == true) {
             tell(app, "当前版本为最新版本,无需更新!");
         }
-    } else if (outcome.error().up_to_date()) {
+    } else if (outcome.error().kind == framework::ErrorKind::up_to_date) {
         log::info(target, "check update info: {}", base::loggable(outcome.error().message));
         tell(app, "已经是最新版本,无需更新!");
     } else {

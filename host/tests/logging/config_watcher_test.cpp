@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <regex>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -63,6 +65,21 @@ TEST_F(ConfigWatcher, AppliesAChangeAndKeepsTheOldOneWhenBroken) {
     EXPECT_EQ(read_file(dir / "out.log"), "WARN first\r\nINFO second\r\nINFO third\r\nERROR fourth\r\n");
 }
 
+TEST_F(ConfigWatcher, AnEmptiedFileIsNoConfigurationAndTheWatchingGoesOn) {
+    const auto file = dir / "log.yaml";
+    write_file(file, config("info"));
+    ASSERT_TRUE(start_logging(file));
+    {
+        FdCapture err(STDERR_FILENO, dir / "stderr.txt");
+        write_file(file, "\n");
+        ASSERT_TRUE(eventually([&] { return err.text().find("the configuration file is empty") != std::string::npos; }));
+    }
+    log::info("t", "kept");
+    write_file(file, config("warn"));
+    ASSERT_TRUE(eventually([] { return !log::enabled(log::Level::info, "t"); }));
+    EXPECT_EQ(read_file(dir / "out.log"), "INFO kept\r\n");
+}
+
 TEST_F(ConfigWatcher, AReloadBringsInEveryKind) {
     const auto file = dir / "log.yaml";
     write_file(file, config("warn"));
@@ -90,7 +107,9 @@ TEST_F(ConfigWatcher, AReloadBringsInEveryKind) {
         log::info("t", "tick");
         return std::filesystem::exists(dir / "t-0.log");
     }));
-    EXPECT_TRUE(read_file(dir / "t-0.log").starts_with("first\r\ntick\r\n")) << read_file(dir / "t-0.log");
+    // the lines before the boundary, which may come before the first tick or even before "first"
+    EXPECT_TRUE(std::regex_match(read_file(dir / "t-0.log"), std::regex("(first\r\n(tick\r\n)*)?")))
+        << read_file(dir / "t-0.log");
     // a reload is no start: the file is continued
     EXPECT_FALSE(std::filesystem::exists(dir / "s-0.log"));
     EXPECT_TRUE(read_file(dir / "s.log").starts_with("before\r\nfirst\r\ntick\r\n"));

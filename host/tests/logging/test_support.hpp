@@ -55,9 +55,13 @@ inline std::string read_file(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Written under another name and renamed into place: a watcher that reads meanwhile sees the
+// old text or the new one, never the empty file in between (which reads as a configuration).
 inline void write_file(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    const std::filesystem::path part = p.string() + ".part";
+    std::ofstream(part, std::ios::binary | std::ios::trunc) << text;
+    std::filesystem::rename(part, p);
 }
 
 // What the `gzip` tool reads out of a compressed file; empty when it cannot.

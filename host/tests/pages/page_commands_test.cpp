@@ -19,6 +19,7 @@
 #include "child_process.hpp"
 #include "conf/log_capture.hpp"
 #include "embedded.hpp"
+#include "fake_bus_service.hpp"
 #include "gtk_driving.hpp"
 #include "pages/brotli_text.hpp"
 
@@ -84,16 +85,26 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         framework::testing::remove_tree(root_);
         fs::create_directories(root_ / "bin");
-        framework::testing::remove_at_exit(root_, true);
+        framework::testing::remove_at_exit(root_);
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         // A session bus nobody serves (none is started in its place): the file manager is not
-        // reached, so the folder goes to xdg-open, which records what it was given.
+        // reached, so the folder goes to the default program for folders, which records what it
+        // was given.
+        const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        bus_before_ = bus ? bus : "";
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-bus").string()).c_str(), 1);
         // Written under another name and renamed, so that the record is never seen half made.
-        write_script(root_ / "bin" / "xdg-open",
+        write_script(root_ / "bin" / "open-folder",
                      "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.$$.part\"\nmv \"$0.$$.part\" \"$0.called\"\n");
+        fs::create_directories(root_ / "data" / "applications");
+        std::ofstream(root_ / "data" / "applications" / "kelmo-test-folders.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Folders\nExec=" << (root_ / "bin" / "open-folder").string()
+            << " %f\nMimeType=inode/directory;\n";
+        fs::create_directories(root_ / "config");
+        std::ofstream(root_ / "config" / "mimeapps.list")
+            << "[Default Applications]\ninode/directory=kelmo-test-folders.desktop\n";
         path_before_ = std::getenv("PATH");
         setenv("PATH", ((root_ / "bin").string() + ":" + path_before_).c_str(), 1);
         page_ = brotli(test_page);
@@ -108,7 +119,7 @@ protected:
     }
 
     fs::path settings_file() const { return root_ / "config" / "com.draventhal.kelmo" / "kelmo.conf.json"; }
-    fs::path recorded_folder() const { return root_ / "bin" / "xdg-open.called"; }
+    fs::path recorded_folder() const { return root_ / "bin" / "open-folder.called"; }
 
     // Opens the test page in a window "main" and collects one report per step; on_wait runs
     // on the main loop meanwhile.
@@ -130,7 +141,7 @@ protected:
         config->windows.clear();
         // The update checks these pages start must stay on this machine: nothing listens there.
         config->updater.endpoints = {"http://127.0.0.1:9/pc/appUpdate"};
-        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}, {}});
+        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}});
         EXPECT_TRUE(app.has_value()) << (app ? "" : app.error().message);
         if (!app) {
             return reports;
@@ -154,6 +165,7 @@ protected:
 
     fs::path root_;
     std::string path_before_;
+    std::string bus_before_;
     std::string page_;
     framework::AssetEntry entries_[1];
     std::vector<framework::Window> windows_;
@@ -268,6 +280,29 @@ TEST_F(PageCommandsTest, WithoutAFileManagerOnlyAFolderIsOpened) {
     EXPECT_EQ(reports[0].answer, (json{{"ok", true}, {"value", nullptr}}));
     EXPECT_THAT(log.messages(), Contains("not opened, as it is not a folder: " + file.string()));
     EXPECT_FALSE(fs::exists(recorded_folder()));
+}
+
+// The desktop's file manager shows the file itself; no folder is opened then.
+TEST_F(PageCommandsTest, AFileManagerOnTheBusShowsTheFileSelected) {
+    if (bus_before_.empty()) GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_before_.c_str(), 1);
+    framework::testing::FakeFileManager files;
+    ASSERT_TRUE(pump_until([&] { return files.owned(); }, page_wait));
+    conf::testing::LogCapture log;
+    const fs::path file = root_ / "report 1.pdf";
+    const auto reports = run_page(json::array({json::array({"download_success", {{"path", file.string()}}})}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].answer, (json{{"ok", true}, {"value", nullptr}}));
+    const std::string uri = "file://" + (root_ / "report%201.pdf").string();
+    EXPECT_EQ(files.shown, (std::vector<std::vector<std::string>>{{uri}}));
+    EXPECT_FALSE(fs::exists(recorded_folder()));
+    std::vector<std::string> outputs;
+    for (const auto& message : log.messages()) {
+        if (message.starts_with("output=")) outputs.push_back(message);
+    }
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_THAT(outputs[0], HasSubstr(uri));
 }
 
 // The CAD program leaves its argument behind only as it ends, and the signals it ignores.

@@ -112,7 +112,7 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         framework::testing::remove_tree(root_);
         fs::create_directories(root_);
-        framework::testing::remove_at_exit(root_, true);
+        framework::testing::remove_at_exit(root_);
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
@@ -164,7 +164,7 @@ protected:
         ASSERT_TRUE(config.has_value());
         config->windows.clear();
         config->updater.endpoints = {server_.url("127.0.0.1", "/update")};
-        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}, {}});
+        auto app = builder.build({std::move(*config), framework::AssetSet(entries_), {}, {}});
         ASSERT_TRUE(app.has_value()) << (app ? "" : app.error().message);
         app_.emplace(std::move(*app));
         ASSERT_TRUE(app_->window_builder("main", "./index.html").title("shell main").menu(menu::window_menu()).build());

@@ -42,10 +42,10 @@ std::optional<Pixels> page_pixels(const XWindow& main) {
     return window_pixels(display(), main.id, {0, main.height - main_height, main_width, main_height});
 }
 
-std::optional<Pixels> settled_page(const XWindow& main) {
+std::optional<Pixels> settled_page(Program& program, const XWindow& main) {
     std::optional<Pixels> last;
     int same = 0;
-    const bool settled = wait_until(
+    const bool settled = program.wait_for(
         [&] {
             auto now = page_pixels(main);
             same = now && last && *now == *last ? same + 1 : 0;

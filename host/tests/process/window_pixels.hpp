@@ -28,7 +28,8 @@ std::optional<Pixels> window_pixels(const std::string& display, const std::strin
 std::optional<Pixels> page_pixels(const XWindow& main);
 
 // The page once it shows more than one colour and has stayed the same over a few looks; by
-// then the web application has started. None when that did not happen within the start wait.
-std::optional<Pixels> settled_page(const XWindow& main);
+// then the web application has started. None when that did not happen within the start wait
+// or the program ended first.
+std::optional<Pixels> settled_page(Program& program, const XWindow& main);
 
 }  // namespace kelmo::process_test

@@ -80,7 +80,7 @@ protected:
         config->windows.clear();
         config->updater.endpoints = {server_.url("127.0.0.1", "/pc/appUpdate")};
         framework::Builder builder;
-        auto app = builder.build({std::move(*config), framework::AssetSet(), {}, {}, {}});
+        auto app = builder.build({std::move(*config), framework::AssetSet(), {}, {}});
         ASSERT_TRUE(app.has_value()) << app.error().message;
         app_.emplace(app->handle());
         server_.route("/page", "<html><body>page</body></html>");

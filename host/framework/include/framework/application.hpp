@@ -23,15 +23,9 @@ namespace framework {
 
 class App;
 
-struct PackageInfo {
-    std::string authors;
-    std::string description;
-};
-
 struct Context {
     AppConfig config;
     AssetSet assets;
-    PackageInfo package;
     std::span<const unsigned char> window_icon;  // PNG
     std::span<const unsigned char> tray_icon;    // PNG
 };
@@ -95,7 +89,7 @@ public:
         return handle_.window_builder(std::move(label), std::move(url));
     }
 
-    // Main thread only: runs the GTK main loop; the process ends inside it.
+    // Main thread only: runs the main loop; the process ends inside it.
     [[noreturn]] void run(RunEventHandler on_event);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
-// The application configuration compiled into a program, and its JSON reader.
+// The application configuration compiled into a program, and its JSON reader. The reader takes
+// what the framework acts on and passes over every other key.
 
 #include <expected>
 #include <map>
@@ -59,33 +60,15 @@ struct Security {
 };
 
 struct TrayConfig {
-    std::string icon_path;
-    bool icon_as_template = false;
     bool menu_on_left_click = true;
 };
 
 struct UpdaterConfig {
     bool active = false;
-    bool dialog = true;
     std::string install_mode = "passive";
     std::vector<std::string> endpoints;
     std::string public_key;  // base64 of the whole minisign public key file
     std::vector<std::string> installer_args;  // appended to the installer's own switches
-};
-
-struct WindowsPackaging {
-    std::optional<std::string> certificate_thumbprint;
-    std::string digest_algorithm = "sha256";
-    std::optional<std::string> timestamp_url;
-    std::string installer_language = "en-US";
-};
-
-struct InstallerMetadata {
-    std::string short_description;
-    std::string long_description;
-    std::string category;
-    std::vector<std::string> icons;
-    WindowsPackaging windows;
 };
 
 // group -> granted operations; "*" grants every operation of the group.
@@ -101,7 +84,6 @@ struct AppConfig {
     Security security;
     std::optional<TrayConfig> tray;
     UpdaterConfig updater;
-    InstallerMetadata installer;
 };
 
 std::expected<AppConfig, Error> parse_config(std::string_view json_text);

@@ -45,8 +45,9 @@ class MenuHandle {
 public:
     explicit MenuHandle(std::weak_ptr<MenuBar> bar) : bar_(std::move(bar)) {}
 
-    // Marks or clears a check item without reporting it as chosen.
+    // Main thread only: marks or clears a check item without reporting it as chosen.
     std::expected<void, Error> set_checked(std::string_view id, bool checked);
+    // Main thread only.
     std::expected<bool, Error> is_checked(std::string_view id) const;
 
 private:

@@ -9,8 +9,8 @@ namespace framework {
 // that worker until it ends. Failures escaping fn end that task only.
 void spawn(std::function<void()> fn);
 
-// Runs fn on a thread of its own, outside the pool: for network waits, which then hold no
-// worker of the pool.
+// Runs fn on a thread of its own, outside the pool: for waits on the network or on a program,
+// which then hold no worker of the pool.
 void spawn_io(std::function<void()> fn);
 
 // The number of workers in the pool.

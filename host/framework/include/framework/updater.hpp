@@ -10,18 +10,12 @@
 #include <string_view>
 
 #include <framework/app_handle.hpp>
+#include <framework/error.hpp>
 
 namespace framework {
 
-// The text of the failure that says the endpoint has nothing to install.
+// The text of the failure of kind up_to_date: the endpoint has nothing to install.
 inline constexpr std::string_view no_updates_text = "No updates available";
-
-struct UpdateError {
-    std::string message;
-
-    // The endpoint answered that there is nothing to install; not a fault of the check.
-    bool up_to_date() const { return message == no_updates_text; }
-};
 
 struct UpdateOffer {
     bool available = false;
@@ -34,7 +28,7 @@ struct UpdateOffer {
     bool with_elevated_task = false;
 };
 
-using CheckOutcome = std::expected<UpdateOffer, UpdateError>;
+using CheckOutcome = std::expected<UpdateOffer, Error>;
 
 // Any thread. Sends the update events to every window; done runs as a task. The offer found is
 // the caller's alone: a page's install request takes only offers of checks that pages asked for.
@@ -42,9 +36,9 @@ void updater_check(const AppHandle& app, std::function<void(CheckOutcome)> done)
 
 // Any thread. Downloads, verifies and starts the offer's installer; once it has started the
 // process ends with 0 and failed never runs. Otherwise failed runs as a task.
-void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void(UpdateError)> failed);
+void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void(Error)> failed);
 
-// Main thread: a page emitted event; the updater answers its own check and install requests
+// Main thread only: a page emitted event; the updater answers its own check and install requests
 // when the configuration makes it active.
 void updater_page_event(const AppHandle& app, std::string_view event);
 

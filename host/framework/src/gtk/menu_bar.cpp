@@ -1,6 +1,7 @@
 #include "gtk/menu_bar.hpp"
 
 #include "ascii_lower.hpp"
+#include "main_thread.hpp"
 
 #include <framework/log_sink.hpp>
 
@@ -215,6 +216,7 @@ std::expected<std::vector<ItemRecord*>, Error> check_items(const std::weak_ptr<M
 }  // namespace
 
 std::expected<void, Error> MenuHandle::set_checked(std::string_view id, bool checked) {
+    FRAMEWORK_ASSERT_MAIN_THREAD();
     auto items = check_items(bar_, id);
     if (!items) return std::unexpected(items.error());
     for (auto* item : *items) {
@@ -227,6 +229,7 @@ std::expected<void, Error> MenuHandle::set_checked(std::string_view id, bool che
 }
 
 std::expected<bool, Error> MenuHandle::is_checked(std::string_view id) const {
+    FRAMEWORK_ASSERT_MAIN_THREAD();
     auto items = check_items(bar_, id);
     if (!items) return std::unexpected(items.error());
     return gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(items->front()->widget)) != FALSE;

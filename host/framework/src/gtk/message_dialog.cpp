@@ -1,13 +1,9 @@
 #include "gtk/message_dialog.hpp"
 
-#include "gtk/main_thread.hpp"
+#include "main_thread.hpp"
 #include "gtk/native.hpp"
 
-#include <framework/failure.hpp>
-
-#include <future>
 #include <memory>
-#include <thread>
 
 namespace framework::gtk {
 
@@ -33,26 +29,26 @@ void on_destroy(GtkWidget*, gpointer data) { static_cast<Pending*>(data)->answer
 
 void drop_pending(gpointer data, GClosure*) { delete static_cast<Pending*>(data); }
 
-GtkMessageType message_type(DialogKind kind) {
+GtkMessageType message_type(platform::DialogKind kind) {
     switch (kind) {
-        case DialogKind::warning: return GTK_MESSAGE_WARNING;
-        case DialogKind::error: return GTK_MESSAGE_ERROR;
-        case DialogKind::info: break;
+        case platform::DialogKind::warning: return GTK_MESSAGE_WARNING;
+        case platform::DialogKind::error: return GTK_MESSAGE_ERROR;
+        case platform::DialogKind::info: break;
     }
     return GTK_MESSAGE_INFO;
 }
 
-const char* icon_name(DialogKind kind) {
+const char* icon_name(platform::DialogKind kind) {
     switch (kind) {
-        case DialogKind::warning: return "dialog-warning";
-        case DialogKind::error: return "dialog-error";
-        case DialogKind::info: break;
+        case platform::DialogKind::warning: return "dialog-warning";
+        case platform::DialogKind::error: return "dialog-error";
+        case platform::DialogKind::info: break;
     }
     return "dialog-information";
 }
 
 // GTK 3 message dialogs show no icon of their own; the deprecated image slot still shows one.
-void show_icon(GtkMessageDialog* dialog, DialogKind kind) {
+void show_icon(GtkMessageDialog* dialog, platform::DialogKind kind) {
     GtkWidget* image = gtk_image_new_from_icon_name(icon_name(kind), GTK_ICON_SIZE_DIALOG);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_message_dialog_set_image(dialog, image);
@@ -61,7 +57,7 @@ void show_icon(GtkMessageDialog* dialog, DialogKind kind) {
     g_object_set(dialog, "message-type", message_type(kind), nullptr);
 }
 
-void add_buttons(GtkDialog* dialog, const DialogSpec& spec) {
+void add_buttons(GtkDialog* dialog, const platform::DialogSpec& spec) {
     // GTK's own stock captions unless the caller names its own.
     const bool yes_no = spec.buttons == Buttons::yes_no;
     const char* accept = yes_no ? "_Yes" : "_OK";
@@ -74,41 +70,7 @@ void add_buttons(GtkDialog* dialog, const DialogSpec& spec) {
     gtk_dialog_add_button(dialog, caption(spec.ok_label, accept), yes_no ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
 }
 
-bool wait_on_main(const DialogSpec& spec, const std::optional<Window>& owner) {
-    auto answer = std::make_shared<std::promise<bool>>();
-    auto future = answer->get_future();
-    // Queued, never run here: posting from a thread while the loop is between iterations
-    // could otherwise run the dialog on this thread.
-    const bool posted = defer_to_main([spec = DialogSpec(spec), owner, answer]() mutable {
-        if (owner) spec.owner = native_window(*owner);
-        present_message_dialog(spec, [answer](bool value) { answer->set_value(value); });
-    });
-    if (!posted) return false;
-    try {
-        return future.get();
-    } catch (const std::future_error&) {
-        return false;  // the loop dropped the request unserved
-    }
-}
-
-bool answer_on_main_thread(const DialogSpec& spec, const std::optional<Window>& owner) {
-    DialogSpec shown = spec;
-    if (owner) shown.owner = native_window(*owner);
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    bool result = false;
-    present_message_dialog(shown, [&](bool value) {
-        result = value;
-        g_main_loop_quit(loop);
-    });
-    g_main_loop_run(loop);
-    g_main_loop_unref(loop);
-    return result;
-}
-
-DialogSpec spec_of(const Question& question) {
-    return DialogSpec{question.title, question.text, DialogKind::info, question.buttons, {}, {}, nullptr};
-}
-
+// A dialog the loop cannot show answers false.
 }  // namespace
 
 void attach_to_owner(GtkWindow* dialog, GtkWindow* owner) {
@@ -132,13 +94,13 @@ void attach_to_owner(GtkWindow* dialog, GtkWindow* owner) {
     gtk_window_set_modal(dialog, TRUE);
 }
 
-void present_message_dialog(const DialogSpec& spec, std::function<void(bool)> on_answer) {
+void present_message_dialog(const platform::DialogSpec& spec, GtkWindow* owner, std::function<void(bool)> on_answer) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), message_type(spec.kind), GTK_BUTTONS_NONE,
                                                "%s", spec.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
     show_icon(GTK_MESSAGE_DIALOG(dialog), spec.kind);
     add_buttons(GTK_DIALOG(dialog), spec);
-    attach_to_owner(GTK_WINDOW(dialog), spec.owner);
+    attach_to_owner(GTK_WINDOW(dialog), owner);
 
     auto* pending = new Pending{std::move(on_answer)};
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
@@ -149,25 +111,11 @@ void present_message_dialog(const DialogSpec& spec, std::function<void(bool)> on
 
 }  // namespace framework::gtk
 
-namespace framework {
+namespace framework::platform {
 
-void show_message(Question question) {
-    std::thread([question = std::move(question)] {
-        gtk::wait_on_main(gtk::spec_of(question), question.owner);
-    }).detach();
+void present_dialog(const DialogSpec& spec, std::function<void(bool)> on_answer) {
+    FRAMEWORK_ASSERT_MAIN_THREAD();
+    gtk::present_message_dialog(spec, spec.owner ? gtk::native_window(*spec.owner) : nullptr, std::move(on_answer));
 }
 
-void ask(Question question, std::function<void(bool answer)> body) {
-    std::thread([question = std::move(question), body = std::move(body)] {
-        const bool answer = gtk::wait_on_main(gtk::spec_of(question), question.owner);
-        run_guarded([&] { body(answer); });
-    }).detach();
-}
-
-bool ask_blocking(Question question) {
-    const auto spec = gtk::spec_of(question);
-    if (gtk::is_main_thread()) return gtk::answer_on_main_thread(spec, question.owner);
-    return gtk::wait_on_main(spec, question.owner);
-}
-
-}  // namespace framework
+}  // namespace framework::platform

@@ -58,25 +58,6 @@ gboolean on_button_press(GtkStatusIcon* status_icon, GdkEventButton* event, gpoi
     return TRUE;
 }
 
-bool status_notifier_host_runs() {
-    // No session bus: asking for one would start a new bus rather than find a host.
-    const bool bus_known = g_getenv("DBUS_SESSION_BUS_ADDRESS") ||
-                           std::filesystem::exists(std::filesystem::path(g_get_user_runtime_dir()) / "bus");
-    if (!bus_known) return false;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus) return false;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000,
-        nullptr, nullptr);
-    g_object_unref(bus);
-    if (!reply) return false;
-    gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
-    return owned != FALSE;
-}
-
 // The status-notifier item shows an image file; the icon's own bytes go to the runtime folder.
 void switch_to_status_notifier(TrayIcon& icon) {
     const auto image = std::filesystem::path(g_get_user_runtime_dir()) / fmt::format("framework-tray-{}.png", getpid());
@@ -94,10 +75,37 @@ void switch_to_status_notifier(TrayIcon& icon) {
     gtk_status_icon_set_visible(icon.status_icon, FALSE);
 }
 
+// The steps of the question whether a status-notifier host runs. A step whose question was
+// cancelled with its icon finishes with an error and does not touch the icon.
+void on_host_answer(GObject* bus, GAsyncResult* result, gpointer data) {
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+    if (!reply) return;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    auto* icon = static_cast<TrayIcon*>(data);
+    if (owned && !gtk_status_icon_is_embedded(icon->status_icon)) switch_to_status_notifier(*icon);
+}
+
+void on_bus(GObject*, GAsyncResult* result, gpointer data) {
+    GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+    if (!bus) return;
+    auto* icon = static_cast<TrayIcon*>(data);
+    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
+                           G_DBUS_CALL_FLAGS_NONE, 1000, icon->probe, on_host_answer, icon);
+    g_object_unref(bus);
+}
+
+// Asked without waiting: the loop goes on while the bus answers.
 gboolean on_embed_deadline(gpointer data) {
     auto* icon = static_cast<TrayIcon*>(data);
     icon->fallback_source = 0;
-    if (!gtk_status_icon_is_embedded(icon->status_icon) && status_notifier_host_runs()) switch_to_status_notifier(*icon);
+    if (gtk_status_icon_is_embedded(icon->status_icon)) return G_SOURCE_REMOVE;
+    // No session bus: asking for one would start a new bus rather than find a host.
+    const bool bus_known = g_getenv("DBUS_SESSION_BUS_ADDRESS") ||
+                           std::filesystem::exists(std::filesystem::path(g_get_user_runtime_dir()) / "bus");
+    if (bus_known) g_bus_get(G_BUS_TYPE_SESSION, icon->probe, on_bus, icon);
     return G_SOURCE_REMOVE;
 }
 
@@ -109,6 +117,8 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 TrayIcon::~TrayIcon() {
     if (fallback_source) g_source_remove(fallback_source);
+    g_cancellable_cancel(probe);
+    g_object_unref(probe);
     if (indicator) {
         app_indicator_set_status(APP_INDICATOR(indicator), APP_INDICATOR_STATUS_PASSIVE);
         g_object_unref(indicator);

@@ -6,6 +6,8 @@
 
 #include <framework/tray.hpp>
 
+#include "platform.hpp"
+
 #include <gtk/gtk.h>
 
 #include <deque>
@@ -17,7 +19,7 @@
 
 namespace framework::gtk {
 
-struct TrayIcon {
+struct TrayIcon final : platform::Tray {
     GtkStatusIcon* status_icon = nullptr;
     GtkWidget* menu = nullptr;
     bool menu_on_left_click = false;
@@ -27,11 +29,12 @@ struct TrayIcon {
     GObject* indicator = nullptr;  // the status-notifier item, once it has taken over
     std::string indicator_image;   // the image file it shows
     guint fallback_source = 0;
+    GCancellable* probe = g_cancellable_new();  // the question to the bus for a status-notifier host
 
     TrayIcon() = default;
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
-    ~TrayIcon();
+    ~TrayIcon() override;
 };
 
 // Main thread only. An image that does not decode leaves the icon with a generic one.

@@ -1,31 +1,21 @@
 #include "ops/op_args.hpp"
 #include "ops/page_groups.hpp"
-
-#include <gtk/gtk.h>
+#include "platform.hpp"
 
 namespace framework::ops {
 
-namespace {
-
-GtkClipboard* clipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
-
-void on_text(GtkClipboard*, const gchar* text, gpointer data) {
-    auto* responder = static_cast<Responder*>(data);
-    responder->resolve(text ? nlohmann::ordered_json(text) : nlohmann::ordered_json(nullptr));
-    delete responder;
-}
-
-}  // namespace
-
 void register_clipboard_ops(OpTable& table) {
     table.add("clipboard", "write_text", [](Call call) {
-        auto text = required_arg<std::string>(call.args, "text");
-        if (!text) return call.responder.reject(text.error());
-        gtk_clipboard_set_text(clipboard(), text->c_str(), static_cast<gint>(text->size()));
+        ArgReader args(call.args);
+        auto text = args.required<std::string>("text");
+        if (args.refused(call.responder)) return;
+        platform::write_clipboard_text(*text);
         call.responder.resolve(nullptr);
     });
     table.add("clipboard", "read_text", [](Call call) {
-        gtk_clipboard_request_text(clipboard(), on_text, new Responder(std::move(call.responder)));
+        platform::read_clipboard_text([responder = std::move(call.responder)](std::optional<std::string> text) {
+            responder.resolve(text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr));
+        });
     });
 }
 

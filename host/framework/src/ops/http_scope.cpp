@@ -66,10 +66,10 @@ bool within(const UrlParts& target, const UrlParts& base) {
 
 }  // namespace
 
-std::expected<std::string, std::string> url_in_scope(std::string_view url, const std::vector<std::string>& bases) {
+std::expected<std::string, Error> url_in_scope(std::string_view url, const std::vector<std::string>& bases) {
     const auto target = parse(url);
     if (!target || (target->scheme != "http" && target->scheme != "https"))
-        return std::unexpected(fmt::format("`{}` is not a valid http or https address", url));
+        return std::unexpected(Error{fmt::format("`{}` is not a valid http or https address", url)});
     if (!has_dot_segment(target->path)) {
         for (std::string_view base_text : bases) {
             if (base_text.ends_with('*')) base_text.remove_suffix(1);
@@ -77,7 +77,7 @@ std::expected<std::string, std::string> url_in_scope(std::string_view url, const
             if (base && within(*target, *base)) return target->normalised;
         }
     }
-    return std::unexpected(fmt::format("`{}` is outside the addresses this application may request", url));
+    return std::unexpected(Error{fmt::format("`{}` is outside the addresses this application may request", url)});
 }
 
 }  // namespace framework::ops

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include <framework/error.hpp>
+
 namespace framework::ops {
 
 // The normalised address to request, or the reason it is refused.
-std::expected<std::string, std::string> url_in_scope(std::string_view url, const std::vector<std::string>& bases);
+std::expected<std::string, Error> url_in_scope(std::string_view url, const std::vector<std::string>& bases);
 
 }  // namespace framework::ops

@@ -15,6 +15,4 @@ const Handler* OpTable::find(std::string_view group, std::string_view op) const 
     return o == g->second.end() ? nullptr : &o->second;
 }
 
-bool OpTable::has_group(std::string_view group) const { return groups_.contains(group); }
-
 }  // namespace framework::ops

@@ -28,7 +28,6 @@ class OpTable {
 public:
     void add(std::string group, std::string op, Handler h);
     const Handler* find(std::string_view group, std::string_view op) const;
-    bool has_group(std::string_view group) const;
 
 private:
     std::map<std::string, std::map<std::string, Handler, std::less<>>, std::less<>> groups_;

@@ -2,10 +2,11 @@
 
 #include <framework/paths.hpp>
 
-#include <glib.h>
 #include <sys/utsname.h>
 
 #include <string>
+
+#include "platform.hpp"
 
 namespace framework::ops {
 
@@ -19,9 +20,9 @@ utsname system_name() {
 
 // "zh_CN.UTF-8" becomes "zh-CN"; the C locale names no language.
 nlohmann::ordered_json locale_tag() {
-    const char* const* names = g_get_language_names();
-    if (!names || !names[0]) return nullptr;
-    std::string tag = names[0];
+    auto language = platform::user_language();
+    if (!language) return nullptr;
+    std::string tag = *language;
     if (tag == "C" || tag == "POSIX") return nullptr;
     tag = tag.substr(0, tag.find_first_of(".@"));
     for (auto& c : tag)
@@ -37,7 +38,7 @@ void register_os_ops(OpTable& table) {
     table.add("os", "version", [](Call call) { call.responder.resolve(system_name().release); });
     table.add("os", "arch", [](Call call) { call.responder.resolve(system_name().machine); });
     table.add("os", "tempdir", [](Call call) { call.responder.resolve(temp_dir().string()); });
-    table.add("os", "hostname", [](Call call) { call.responder.resolve(g_get_host_name()); });
+    table.add("os", "hostname", [](Call call) { call.responder.resolve(platform::host_name()); });
     table.add("os", "locale", [](Call call) { call.responder.resolve(locale_tag()); });
 }
 

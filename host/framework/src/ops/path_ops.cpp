@@ -45,32 +45,35 @@ void register_path_ops(OpTable& table) {
 
     // Later absolute paths replace what came before; a relative start is the working folder.
     table.add("path", "resolve", [](Call call) {
-        auto paths = required_arg<std::vector<std::string>>(call.args, "paths");
-        if (!paths) return call.responder.reject(paths.error());
+        ArgReader args(call.args);
+        auto paths = args.required<std::vector<std::string>>("paths");
+        if (args.refused(call.responder)) return;
         std::error_code ec;
         fs::path result = fs::current_path(ec);
         for (const auto& p : *paths) result /= p;
         call.responder.resolve(tidy(result));
     });
     table.add("path", "join", [](Call call) {
-        auto paths = required_arg<std::vector<std::string>>(call.args, "paths");
-        if (!paths) return call.responder.reject(paths.error());
+        ArgReader args(call.args);
+        auto paths = args.required<std::vector<std::string>>("paths");
+        if (args.refused(call.responder)) return;
         fs::path result;
         for (const auto& p : *paths) result /= p;
         call.responder.resolve(tidy(result));
     });
     table.add("path", "basename", [](Call call) {
-        auto path = required_arg<std::string>(call.args, "path");
-        auto ext = optional_arg<std::string>(call.args, "ext");
-        if (!path) return call.responder.reject(path.error());
-        if (!ext) return call.responder.reject(ext.error());
+        ArgReader args(call.args);
+        auto path = args.required<std::string>("path");
+        auto ext = args.optional<std::string>("ext");
+        if (args.refused(call.responder)) return;
         std::string name = fs::path(tidy(*path)).filename().string();
-        if (*ext && name.size() > (*ext)->size() && name.ends_with(**ext)) name.resize(name.size() - (*ext)->size());
+        if (ext && name.size() > ext->size() && name.ends_with(*ext)) name.resize(name.size() - ext->size());
         call.responder.resolve(name);
     });
     table.add("path", "dirname", [](Call call) {
-        auto path = required_arg<std::string>(call.args, "path");
-        if (!path) return call.responder.reject(path.error());
+        ArgReader args(call.args);
+        auto path = args.required<std::string>("path");
+        if (args.refused(call.responder)) return;
         const fs::path tidied = tidy(*path);
         if (!tidied.has_parent_path() || tidied == tidied.root_path())
             return call.responder.reject(fmt::format("`{}` has no parent folder", *path));

@@ -7,9 +7,10 @@ void register_process_ops(OpTable& table) {
     // Neither answers: the process ends.
     table.add("process", "restart", [](Call call) { call.app.restart(); });
     table.add("process", "exit", [](Call call) {
-        auto code = optional_arg<int>(call.args, "code");
-        if (!code) return call.responder.reject(code.error());
-        call.app.exit(code->value_or(0));
+        ArgReader args(call.args);
+        auto code = args.optional<int>("code");
+        if (args.refused(call.responder)) return;
+        call.app.exit(code.value_or(0));
     });
 }
 

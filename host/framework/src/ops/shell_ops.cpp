@@ -2,100 +2,67 @@
 #include "ops/page_groups.hpp"
 #include "ops/shell_scope.hpp"
 
-#include <gio/gio.h>
+#include <framework/process.hpp>
+#include <framework/tasks.hpp>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform.hpp"
+#include "utf8.hpp"
 
 namespace framework::ops {
 
 namespace {
 
-std::string take_error(GError* error) {
-    std::string text = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
-    return text;
-}
-
-void on_opened(GObject*, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Responder> responder(static_cast<Responder*>(data));
-    GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri_finish(result, &error)) responder->resolve(nullptr);
-    else responder->reject(fmt::format("could not open the address: {}", take_error(error)));
-}
+using json = nlohmann::ordered_json;
 
 void open(Call call) {
-    auto address = required_arg<std::string>(call.args, "path");
-    if (!address) return call.responder.reject(address.error());
+    ArgReader args(call.args);
+    auto address = args.required<std::string>("path");
+    if (args.refused(call.responder)) return;
     const auto& pattern = call.app.config().scopes.shell_open;
     if (!pattern) return call.responder.reject("opening addresses is not allowed");
     auto allowed = matches_from_start(*pattern, *address);
     if (!allowed) return call.responder.reject(allowed.error().message);
     if (!*allowed)
         return call.responder.reject(fmt::format("`{}` does not match the addresses this application may open", *address));
-    g_app_info_launch_default_for_uri_async(address->c_str(), nullptr, nullptr, on_opened,
-                                            new Responder(std::move(call.responder)));
-}
-
-nlohmann::ordered_json text_of(GBytes* bytes) {
-    if (!bytes) return "";
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    gchar* valid = g_utf8_make_valid(data ? data : "", static_cast<gssize>(size));
-    nlohmann::ordered_json text = valid;
-    g_free(valid);
-    return text;
-}
-
-void on_finished(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Responder> responder(static_cast<Responder*>(data));
-    auto* process = G_SUBPROCESS(source);
-    GBytes* out = nullptr;
-    GBytes* err = nullptr;
-    GError* error = nullptr;
-    if (!g_subprocess_communicate_finish(process, result, &out, &err, &error)) {
-        responder->reject(fmt::format("the command failed: {}", take_error(error)));
-    } else {
-        const bool exited = g_subprocess_get_if_exited(process);
-        responder->resolve({
-            {"code", exited ? nlohmann::ordered_json(g_subprocess_get_exit_status(process)) : nlohmann::ordered_json(nullptr)},
-            {"signal", exited ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(g_subprocess_get_term_sig(process))},
-            {"stdout", text_of(out)},
-            {"stderr", text_of(err)},
-        });
-    }
-    if (out) g_bytes_unref(out);
-    if (err) g_bytes_unref(err);
-    g_object_unref(process);
+    platform::open_address(*address, [responder = std::move(call.responder)](auto opened) {
+        if (opened) responder.resolve(nullptr);
+        else responder.reject(fmt::format("could not open the address: {}", opened.error()));
+    });
 }
 
 // Only a configured command runs, with exactly its configured arguments and without a shell.
 void execute(Call call) {
-    auto name = required_arg<std::string>(call.args, "program");
-    auto args = optional_arg<std::vector<std::string>>(call.args, "args");
-    if (!name) return call.responder.reject(name.error());
-    if (!args) return call.responder.reject(args.error());
+    ArgReader reader(call.args);
+    auto name = reader.required<std::string>("program");
+    auto args = reader.optional<std::vector<std::string>>("args");
+    if (reader.refused(call.responder)) return;
     const auto& commands = call.app.config().scopes.shell_commands;
     const auto command = std::ranges::find(commands, *name, &ShellCommand::name);
     if (command == commands.end())
         return call.responder.reject(fmt::format("`{}` is not a command this application may run", *name));
-    if (args->value_or(std::vector<std::string>{}) != command->args)
+    if (args.value_or(std::vector<std::string>{}) != command->args)
         return call.responder.reject(fmt::format("command `{}` does not take these arguments", *name));
 
-    std::vector<const char*> argv{command->program.c_str()};
-    for (const auto& arg : command->args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    GSubprocess* process = g_subprocess_newv(
-        argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                      G_SUBPROCESS_FLAGS_STDERR_PIPE),
-        &error);
-    if (!process)
-        return call.responder.reject(fmt::format("command `{}` could not start: {}", *name, take_error(error)));
-    // An empty input: the program reads end of file at once rather than waiting on the host's.
-    GBytes* no_input = g_bytes_new(nullptr, 0);
-    g_subprocess_communicate_async(process, no_input, nullptr, on_finished, new Responder(std::move(call.responder)));
-    g_bytes_unref(no_input);
+    std::vector<std::string> argv{command->program};
+    argv.insert(argv.end(), command->args.begin(), command->args.end());
+    // A program may run for long: it waits on a thread of its own, not on the loop or the pool.
+    spawn_io([program = Program{command->program, std::move(argv), Lookup::search_path}, name = *name,
+              responder = std::move(call.responder)] {
+        auto ran = run_collecting(program);
+        if (!ran) {
+            return responder.reject(fmt::format("command `{}` could not start: {}", name, ran.error()));
+        }
+        const auto number = [](std::optional<int> value) { return value ? json(*value) : json(nullptr); };
+        responder.resolve({
+            {"code", number(ran->ended.code)},
+            {"signal", number(ran->ended.signal)},
+            {"stdout", valid_utf8(ran->out)},
+            {"stderr", valid_utf8(ran->err)},
+        });
+    });
 }
 
 }  // namespace

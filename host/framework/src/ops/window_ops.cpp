@@ -9,18 +9,19 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The window named by args.label, the caller's own window when no label is given.
-std::expected<Window, std::string> target_window(const Call& call) {
-    auto label = optional_arg<std::string>(call.args, "label");
-    if (!label) {
-        return std::unexpected(label.error());
+std::expected<Window, Error> target_window(const Call& call) {
+    ArgReader args(call.args);
+    auto label = args.optional<std::string>("label");
+    if (args.error()) {
+        return std::unexpected(*args.error());
     }
-    if (!*label) {
+    if (!label) {
         return call.window;
     }
-    if (auto window = call.app.get_window(**label)) {
+    if (auto window = call.app.get_window(*label)) {
         return *window;
     }
-    return std::unexpected(fmt::format("window {} not found", **label));
+    return std::unexpected(Error{fmt::format("window {} not found", *label)});
 }
 
 template <typename T>
@@ -41,52 +42,31 @@ Handler on_window() {
     return [](Call call) {
         auto window = target_window(call);
         if (!window) {
-            call.responder.reject(window.error());
+            call.responder.reject(window.error().message);
             return;
         }
         answer(call, ((*window).*Request)());
     };
 }
 
-// The options of a new window; a wrongly typed one is remembered, the first of them.
-class Options {
-public:
-    explicit Options(const json& args) : args_(args) {}
-
-    template <typename T>
-    std::optional<T> get(std::string_view key) {
-        auto value = optional_arg<T>(args_, key);
-        if (!value) {
-            error_ = error_.value_or(value.error());
-            return std::nullopt;
-        }
-        return *value;
-    }
-    const std::optional<std::string>& error() const { return error_; }
-
-private:
-    const json& args_;
-    std::optional<std::string> error_;
-};
-
 void create(const Call& call) {
-    Options options(call.args);
-    auto label = options.get<std::string>("label");
+    ArgReader options(call.args);
+    auto label = options.optional<std::string>("label");
     if (options.error() || !label || label->empty()) {
-        call.responder.reject(options.error().value_or("window create needs a label"));
+        call.responder.reject(options.error().value_or(Error{"window create needs a label"}).message);
         return;
     }
-    auto builder = call.app.window_builder(*label, options.get<std::string>("url").value_or("./index.html"));
-    if (auto title = options.get<std::string>("title")) {
+    auto builder = call.app.window_builder(*label, options.optional<std::string>("url").value_or("./index.html"));
+    if (auto title = options.optional<std::string>("title")) {
         builder.title(*title);
     }
-    auto width = options.get<double>("width");
-    auto height = options.get<double>("height");
+    auto width = options.optional<double>("width");
+    auto height = options.optional<double>("height");
     if (width || height) {
         builder.inner_size(width.value_or(800), height.value_or(600));
     }
-    auto min_width = options.get<double>("minWidth");
-    auto min_height = options.get<double>("minHeight");
+    auto min_width = options.optional<double>("minWidth");
+    auto min_height = options.optional<double>("minHeight");
     if (min_width || min_height) {
         builder.min_inner_size(min_width.value_or(0), min_height.value_or(0));
     }
@@ -101,12 +81,11 @@ void create(const Call& call) {
                             Flag{"maximized", &WindowBuilder::maximized}, Flag{"center", &WindowBuilder::center},
                             Flag{"minimizable", &WindowBuilder::minimizable},
                             Flag{"maximizable", &WindowBuilder::maximizable}}) {
-        if (auto on = options.get<bool>(key)) {
+        if (auto on = options.optional<bool>(key)) {
             (builder.*set)(*on);
         }
     }
-    if (options.error()) {
-        call.responder.reject(*options.error());
+    if (options.refused(call.responder)) {
         return;
     }
     auto built = builder.build();
@@ -118,12 +97,12 @@ void create(const Call& call) {
 }
 
 void exists(const Call& call) {
-    auto label = optional_arg<std::string>(call.args, "label");
-    if (!label) {
-        call.responder.reject(label.error());
+    ArgReader args(call.args);
+    auto label = args.optional<std::string>("label");
+    if (args.refused(call.responder)) {
         return;
     }
-    call.responder.resolve(*label && call.app.get_window(**label).has_value());
+    call.responder.resolve(label && call.app.get_window(*label).has_value());
 }
 
 }  // namespace

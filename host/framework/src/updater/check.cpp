@@ -18,10 +18,10 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     }
 }
 
-std::unexpected<UpdateError> failure(std::string text) { return std::unexpected(UpdateError{std::move(text)}); }
+std::unexpected<Error> failure(std::string text) { return std::unexpected(Error{std::move(text)}); }
 
 // The first usable reply of the endpoints, in their order.
-std::expected<UpdateReply, UpdateError> ask_endpoints(const AppConfig& config) {
+std::expected<UpdateReply, Error> ask_endpoints(const AppConfig& config) {
     std::optional<std::string> kept;
     for (const auto& endpoint : config.updater.endpoints) {
         auto answer = fetch({endpoint_url(endpoint, config.version), "application/json", 10, {}});
@@ -29,16 +29,16 @@ std::expected<UpdateReply, UpdateError> ask_endpoints(const AppConfig& config) {
             continue;
         }
         if (answer->status == 204) {
-            return failure(std::string(no_updates_text));
+            return std::unexpected(Error{std::string(no_updates_text), ErrorKind::up_to_date});
         }
         auto reply = read_reply(answer->body);
         if (reply) {
             return std::move(*reply);
         }
-        if (reply.error().kind == ReadFailure::Kind::not_json) {
-            return failure(api_error(reply.error().description));
+        if (reply.error().kind == ErrorKind::malformed) {
+            return std::unexpected(api_error(reply.error().message));
         }
-        kept = fmt::format("JSON error: {}", reply.error().description);
+        kept = fmt::format("JSON error: {}", reply.error());
     }
     return failure(kept.value_or("Could not fetch a valid release JSON from the remote"));
 }
@@ -65,7 +65,7 @@ CheckOutcome check_for_update(const AppConfig& config) {
     }
     auto release = choose_release(*reply, fmt::format("{}-{}", update_target, update_arch));
     if (!release) {
-        return failure(release.error());
+        return std::unexpected(release.error());
     }
     return UpdateOffer{
         .available = compare(reply->version, *current) > 0,

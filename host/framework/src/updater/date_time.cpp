@@ -10,11 +10,11 @@ public:
     explicit Reader(std::string_view text) : text_(text) {}
 
     // Reads exactly width digits.
-    std::expected<int, std::string> number(std::size_t width, std::string_view what) {
+    std::expected<int, Error> number(std::size_t width, std::string_view what) {
         int value = 0;
         for (std::size_t i = 0; i < width; ++i) {
             if (at_ >= text_.size() || text_[at_] < '0' || text_[at_] > '9') {
-                return std::unexpected(fmt::format("the {} must have {} digits", what, width));
+                return std::unexpected(Error{fmt::format("the {} must have {} digits", what, width)});
             }
             value = value * 10 + (text_[at_++] - '0');
         }
@@ -41,31 +41,31 @@ int days_in_month(int year, int month) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-std::expected<void, std::string> in_range(const std::expected<int, std::string>& value, int low, int high,
+std::expected<void, Error> in_range(const std::expected<int, Error>& value, int low, int high,
                                           std::string_view what) {
     if (!value) {
         return std::unexpected(value.error());
     }
     if (*value < low || *value > high) {
-        return std::unexpected(fmt::format("the {} {} is out of range", what, *value));
+        return std::unexpected(Error{fmt::format("the {} {} is out of range", what, *value)});
     }
     return {};
 }
 
-std::expected<void, std::string> separator(Reader& in, std::string_view any_of, std::string_view what) {
+std::expected<void, Error> separator(Reader& in, std::string_view any_of, std::string_view what) {
     if (!in.take(any_of)) {
-        return std::unexpected(fmt::format("expected {}", what));
+        return std::unexpected(Error{fmt::format("expected {}", what)});
     }
     return {};
 }
 
 }  // namespace
 
-std::expected<void, std::string> check_rfc3339(std::string_view text) {
+std::expected<void, Error> check_rfc3339(std::string_view text) {
     Reader in(text);
     auto year = in.number(4, "year");
-    std::expected<void, std::string> ok = year ? separator(in, "-", "`-` after the year") : std::unexpected(year.error());
-    std::expected<int, std::string> month = 0, day = 0;
+    std::expected<void, Error> ok = year ? separator(in, "-", "`-` after the year") : std::unexpected(year.error());
+    std::expected<int, Error> month = 0, day = 0;
     if (ok) {
         month = in.number(2, "month");
         ok = in_range(month, 1, 12, "month");
@@ -94,7 +94,7 @@ std::expected<void, std::string> check_rfc3339(std::string_view text) {
         if (ok) ok = in_range(in.number(2, "offset minute"), 0, 59, "offset minute");
     }
     if (ok && !in.done()) {
-        ok = std::unexpected(std::string("unexpected text after the offset"));
+        ok = std::unexpected(Error{"unexpected text after the offset"});
     }
     return ok;
 }

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include <framework/error.hpp>
+
 namespace framework::updater {
 
 // Nothing when text is a valid RFC 3339 date and time; else a description of the fault.
-std::expected<void, std::string> check_rfc3339(std::string_view text);
+std::expected<void, Error> check_rfc3339(std::string_view text);
 
 }  // namespace framework::updater

@@ -1,73 +1,27 @@
 #include "updater/http_fetch.hpp"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <charconv>
 #include <map>
 #include <memory>
 
+#include "http_client.hpp"
+
 namespace framework::updater {
-namespace {
 
-// Once as the program starts, before any thread: set up by the first fetch instead, on a worker,
-// it could still be setting up the TLS library while the process ends and takes that down.
-const CURLcode curl_started [[maybe_unused]] = curl_global_init(CURL_GLOBAL_DEFAULT);
-
-struct Transfer {
-    CURL* curl = nullptr;
-    const FetchRequest* request = nullptr;
-    FetchResponse response;
-};
-
-bool is_success(long status) { return status >= 200 && status <= 299; }
-
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    long status = 0;
-    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (!is_success(status)) {
-        return size * count;  // an error page: only its status matters
+std::expected<FetchResponse, Error> fetch(FetchRequest request) {
+    auto answer = http::fetch({
+        .url = request.url,
+        .headers = {{"Accept", request.accept}},
+        .max_redirects = request.max_redirects,
+        .user_agent = std::string(user_agent),
+        .on_piece = std::move(request.on_piece),
+    });
+    if (!answer) {
+        return std::unexpected(Error{fmt::format("the request to {} failed: {}", request.url, answer.error())});
     }
-    transfer.response.body.append(data, size * count);
-    if (transfer.request->on_piece) {
-        std::optional<std::string_view> length;
-        curl_header* header = nullptr;
-        if (curl_easy_header(transfer.curl, "Content-Length", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
-            length = header->value;
-        }
-        transfer.request->on_piece(size * count, length);
-    }
-    return size * count;
-}
-
-}  // namespace
-
-std::expected<FetchResponse, std::string> fetch(const FetchRequest& request) {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl) {
-        return std::unexpected(std::string("the HTTP client could not start"));
-    }
-    const std::string accept = "Accept: " + request.accept;
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, accept.c_str()),
-                                                                        &curl_slist_free_all);
-    Transfer transfer{curl.get(), &request, {}};
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent.data());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.max_redirects);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    if (const CURLcode code = curl_easy_perform(c); code != CURLE_OK) {
-        return std::unexpected(fmt::format("the request to {} failed: {}", request.url, curl_easy_strerror(code)));
-    }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &transfer.response.status);
-    return std::move(transfer.response);
+    return FetchResponse{answer->status, std::move(answer->body)};
 }
 
 std::string status_text(long status) {

@@ -1,5 +1,6 @@
 #pragma once
-// The updater's GET requests: redirects followed up to a limit, the body read piece by piece.
+// The updater's GET requests through the framework's HTTP client: redirects followed up to a
+// limit, the body read piece by piece, the calling thread waiting for the answer.
 
 #include <cstddef>
 #include <expected>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <framework/error.hpp>
 
 namespace framework::updater {
 
@@ -23,11 +26,11 @@ struct FetchRequest {
 
 struct FetchResponse {
     long status = 0;
-    std::string body;  // of a 2xx answer only
+    std::string body;
 };
 
-// Blocks until the transfer ends; the error describes a request that got no answer.
-std::expected<FetchResponse, std::string> fetch(const FetchRequest& request);
+// Waits until the transfer ends; the error describes a request that got no answer.
+std::expected<FetchResponse, Error> fetch(FetchRequest request);
 
 // "404 Not Found"; a status without a known reason phrase gets "<unknown status code>".
 std::string status_text(long status);

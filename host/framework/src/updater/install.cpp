@@ -13,7 +13,7 @@
 
 namespace framework::updater {
 
-UpdateError install_update(const UpdateOffer& offer, const UpdaterConfig& config, const EmitFn& emit) {
+Error install_update(const UpdateOffer& offer, const UpdaterConfig& config, const EmitFn& emit) {
     emit(status_event, status_payload("PENDING"));
     auto download = fetch({
         offer.download_url,
@@ -24,21 +24,21 @@ UpdateError install_update(const UpdateOffer& offer, const UpdaterConfig& config
         },
     });
     if (!download) {
-        return {api_error(download.error())};
+        return api_error(download.error().message);
     }
     if (download->status < 200 || download->status > 299) {
-        return {fmt::format("Network error: Download request failed with status: {}", status_text(download->status))};
+        return Error{fmt::format("Network error: Download request failed with status: {}", status_text(download->status))};
     }
     emit(status_event, status_payload("DOWNLOADED"));
     if (auto verified = verify_signature(download->body, config.public_key, offer.signature); !verified) {
-        return {verified.error()};
+        return verified.error();
     }
     auto package = put_on_disk(download->body, temp_dir());
     if (!package) {
-        return {package.error()};
+        return package.error();
     }
-    return {start_installer(*package, offer.with_elevated_task,
-                            own_start_settings(config.install_mode, config.installer_args))};
+    return start_installer(*package, offer.with_elevated_task,
+                            own_start_settings(config.install_mode, config.installer_args));
 }
 
 }  // namespace framework::updater

@@ -16,6 +16,6 @@ using EmitFn = std::function<void(std::string_view event, const nlohmann::ordere
 
 // Returns only when the install failed; the status events up to the failure have been sent,
 // the closing "ERROR" has not.
-UpdateError install_update(const UpdateOffer& offer, const UpdaterConfig& config, const EmitFn& emit);
+Error install_update(const UpdateOffer& offer, const UpdaterConfig& config, const EmitFn& emit);
 
 }  // namespace framework::updater

@@ -2,6 +2,8 @@
 // Starting the package's installer without a shell; once it has started the process ends with 0.
 
 #include <optional>
+
+#include <framework/error.hpp>
 #include <string>
 
 #include "updater/installer_args.hpp"
@@ -20,8 +22,8 @@ struct StartSettings {
 // The running program's side of the settings: its arguments, its file name and SYSTEMROOT.
 StartSettings own_start_settings(std::string install_mode, Args extra);
 
-// Returns only when the installer could not be started, with the failure text.
-std::string start_installer(const Package& package, bool with_elevated_task, const StartSettings& settings);
+// Returns only when the installer could not be started, with the failure.
+Error start_installer(const Package& package, bool with_elevated_task, const StartSettings& settings);
 
 // The program that a Windows command names, as this system runs it: "...\System32\msiexec.exe"
 // and "msiexec.exe" are both the "msiexec" found on PATH.

@@ -34,7 +34,7 @@ std::string random_name(std::string_view prefix, std::string_view suffix) {
 std::string errno_text(int error) { return std::generic_category().message(error); }
 
 // A fresh name each time, never one that is there already.
-std::expected<fs::path, std::string> create_folder(const fs::path& root) {
+std::expected<fs::path, Error> create_folder(const fs::path& root) {
     for (;;) {
         fs::path folder = root / random_name(".tmp", "");
         if (::mkdir(folder.c_str(), 0700) == 0) {
@@ -46,7 +46,7 @@ std::expected<fs::path, std::string> create_folder(const fs::path& root) {
     }
 }
 
-std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view content) {
+std::expected<void, Error> write_new_file(const fs::path& path, std::string_view content) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         return std::unexpected(system_error(errno_text(errno)));
@@ -66,7 +66,7 @@ std::expected<void, std::string> write_new_file(const fs::path& path, std::strin
     return {};
 }
 
-std::expected<fs::path, std::string> write_random_file(const fs::path& folder, std::string_view content,
+std::expected<fs::path, Error> write_random_file(const fs::path& folder, std::string_view content,
                                                        std::string_view suffix) {
     for (;;) {
         fs::path file = folder / random_name(".tmp", suffix);
@@ -100,7 +100,7 @@ bool stays_inside(const fs::path& name) {
     return true;
 }
 
-std::expected<void, std::string> extract_entry(zip_t* archive, zip_uint64_t index, const fs::path& folder) {
+std::expected<void, Error> extract_entry(zip_t* archive, zip_uint64_t index, const fs::path& folder) {
     const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
     if (raw == nullptr) {
         return std::unexpected(api_error(zip_strerror(archive)));
@@ -113,8 +113,8 @@ std::expected<void, std::string> extract_entry(zip_t* archive, zip_uint64_t inde
     std::error_code ec;
     if (name.ends_with('/')) {
         fs::create_directories(target, ec);
-        return ec ? std::expected<void, std::string>(std::unexpected(system_error(ec.message())))
-                  : std::expected<void, std::string>();
+        return ec ? std::expected<void, Error>(std::unexpected(system_error(ec.message())))
+                  : std::expected<void, Error>();
     }
     fs::create_directories(target.parent_path(), ec);
     if (ec) {
@@ -139,7 +139,7 @@ std::expected<void, std::string> extract_entry(zip_t* archive, zip_uint64_t inde
     return write_new_file(target, content);
 }
 
-std::expected<void, std::string> extract(std::string_view content, const fs::path& folder) {
+std::expected<void, Error> extract(std::string_view content, const fs::path& folder) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(content.data(), content.size(), 0, &error);
@@ -164,7 +164,7 @@ std::expected<void, std::string> extract(std::string_view content, const fs::pat
 }
 
 // The first top-level entry, in the order the system lists them, named *.exe or *.msi exactly.
-std::expected<std::optional<Package>, std::string> find_installer(const fs::path& folder) {
+std::expected<std::optional<Package>, Error> find_installer(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const auto extension = it->path().extension();
@@ -196,7 +196,7 @@ ContentKind recognise(std::string_view content) {
     return ContentKind::unknown;
 }
 
-std::expected<Package, std::string> put_on_disk(std::string_view content, const fs::path& temp_root) {
+std::expected<Package, Error> put_on_disk(std::string_view content, const fs::path& temp_root) {
     auto folder = create_folder(temp_root);
     if (!folder) {
         return std::unexpected(folder.error());
@@ -213,7 +213,7 @@ std::expected<Package, std::string> put_on_disk(std::string_view content, const 
         if (*found) {
             return **found;
         }
-        return std::unexpected(std::string(invalid_package_text));
+        return std::unexpected(invalid_package());
     }
     case ContentKind::exe:
     case ContentKind::msi: {
@@ -227,7 +227,7 @@ std::expected<Package, std::string> put_on_disk(std::string_view content, const 
     case ContentKind::unknown:
         break;
     }
-    return std::unexpected(std::string(invalid_package_text));
+    return std::unexpected(invalid_package());
 }
 
 }  // namespace framework::updater

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <framework/error.hpp>
+
 namespace framework::updater {
 
 enum class ContentKind { zip, exe, msi, unknown };
@@ -22,6 +24,6 @@ struct Package {
 
 // Creates ".tmp" + six random characters below temp_root and puts the content there; the error
 // is the failure text.
-std::expected<Package, std::string> put_on_disk(std::string_view content, const std::filesystem::path& temp_root);
+std::expected<Package, Error> put_on_disk(std::string_view content, const std::filesystem::path& temp_root);
 
 }  // namespace framework::updater

@@ -52,13 +52,13 @@ private:
     std::optional<std::string> duplicate_;
 };
 
-std::expected<std::optional<std::string>, std::string> optional_text(const json& object, const char* key) {
+std::expected<std::optional<std::string>, Error> optional_text(const json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) {
         return std::nullopt;
     }
     if (!it->is_string()) {
-        return std::unexpected(invalid_type(*it, "a string", key));
+        return std::unexpected(Error{invalid_type(*it, "a string", key)});
     }
     return it->get<std::string>();
 }
@@ -82,17 +82,17 @@ bool is_absolute_url(std::string_view text) {
 }
 
 // A download: url and signature, each required, and the elevated-task flag.
-std::expected<Release, std::string> read_release(const json& object) {
+std::expected<Release, Error> read_release(const json& object) {
     Release release;
     auto url = optional_text(object, "url");
     if (!url) {
         return std::unexpected(url.error());
     }
     if (!*url) {
-        return std::unexpected(std::string("the `url` field was not set on the updater response"));
+        return std::unexpected(Error{"the `url` field was not set on the updater response"});
     }
     if (!is_absolute_url(**url)) {
-        return std::unexpected(fmt::format("invalid value for `url`: `{}` is not an absolute URL", **url));
+        return std::unexpected(Error{fmt::format("invalid value for `url`: `{}` is not an absolute URL", **url)});
     }
     release.url = **url;
     auto signature = optional_text(object, "signature");
@@ -100,21 +100,21 @@ std::expected<Release, std::string> read_release(const json& object) {
         return std::unexpected(signature.error());
     }
     if (!*signature) {
-        return std::unexpected(std::string("the `signature` field was not set on the updater response"));
+        return std::unexpected(Error{"the `signature` field was not set on the updater response"});
     }
     release.signature = **signature;
     if (auto it = object.find("with_elevated_task"); it != object.end() && !it->is_null()) {
         if (!it->is_boolean()) {
-            return std::unexpected(invalid_type(*it, "a boolean", "with_elevated_task"));
+            return std::unexpected(Error{invalid_type(*it, "a boolean", "with_elevated_task")});
         }
         release.with_elevated_task = it->get<bool>();
     }
     return release;
 }
 
-std::expected<UpdateReply, std::string> read_fields(const json& object) {
+std::expected<UpdateReply, Error> read_fields(const json& object) {
     if (!object.is_object()) {
-        return std::unexpected(invalid_type(object, "an object", "the reply"));
+        return std::unexpected(Error{invalid_type(object, "an object", "the reply")});
     }
     UpdateReply reply;
     const char* version_key = object.contains("name") ? "name" : "version";
@@ -123,7 +123,7 @@ std::expected<UpdateReply, std::string> read_fields(const json& object) {
         return std::unexpected(version_text.error());
     }
     if (!*version_text) {
-        return std::unexpected(std::string("missing field `version`"));
+        return std::unexpected(Error{"missing field `version`"});
     }
     std::string_view digits = **version_text;
     while (digits.starts_with('v')) {
@@ -146,7 +146,7 @@ std::expected<UpdateReply, std::string> read_fields(const json& object) {
     }
     if (*pub_date) {
         if (auto valid = check_rfc3339(**pub_date); !valid) {
-            return std::unexpected(fmt::format("invalid value for `pub_date`: {}", valid.error()));
+            return std::unexpected(Error{fmt::format("invalid value for `pub_date`: {}", valid.error())});
         }
     }
     reply.pub_date = std::move(*pub_date);
@@ -161,12 +161,12 @@ std::expected<UpdateReply, std::string> read_fields(const json& object) {
         return reply;
     }
     if (!platforms->is_object()) {
-        return std::unexpected(invalid_type(*platforms, "an object", "platforms"));
+        return std::unexpected(Error{invalid_type(*platforms, "an object", "platforms")});
     }
     reply.platforms.emplace();
     for (const auto& [key, entry] : platforms->items()) {
         if (!entry.is_object()) {
-            return std::unexpected(invalid_type(entry, "an object", key));
+            return std::unexpected(Error{invalid_type(entry, "an object", key)});
         }
         auto release = read_release(entry);
         if (!release) {
@@ -179,33 +179,27 @@ std::expected<UpdateReply, std::string> read_fields(const json& object) {
 
 }  // namespace
 
-std::expected<UpdateReply, ReadFailure> read_reply(std::string_view body) {
+std::expected<UpdateReply, Error> read_reply(std::string_view body) {
     DuplicateKeys keys;
     json parsed;
     try {
         parsed = json::parse(body, std::ref(keys));
     } catch (const json::exception& e) {
-        return std::unexpected(ReadFailure{ReadFailure::Kind::not_json, e.what()});
+        return std::unexpected(Error{e.what(), ErrorKind::malformed});
     }
     if (keys.duplicate()) {
-        return std::unexpected(
-            ReadFailure{ReadFailure::Kind::bad_reply, fmt::format("duplicate field `{}`", *keys.duplicate())});
+        return std::unexpected(Error{fmt::format("duplicate field `{}`", *keys.duplicate())});
     }
-    auto reply = read_fields(parsed);
-    if (!reply) {
-        return std::unexpected(ReadFailure{ReadFailure::Kind::bad_reply, reply.error()});
-    }
-    return std::move(*reply);
+    return read_fields(parsed);
 }
 
-std::expected<Release, std::string> choose_release(const UpdateReply& reply, std::string_view platform) {
+std::expected<Release, Error> choose_release(const UpdateReply& reply, std::string_view platform) {
     if (!reply.platforms) {
         return *reply.release;
     }
     auto it = reply.platforms->find(platform);
     if (it == reply.platforms->end()) {
-        return std::unexpected(
-            fmt::format("the platform `{}` was not found on the response `platforms` object", platform));
+        return std::unexpected(Error{fmt::format("the platform `{}` was not found on the response `platforms` object", platform)});
     }
     return it->second;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <framework/error.hpp>
+
 #include "updater/version.hpp"
 
 namespace framework::updater {
@@ -25,16 +27,11 @@ struct UpdateReply {
     std::optional<Release> release;  // the top-level download, when there are no platforms
 };
 
-struct ReadFailure {
-    enum class Kind { not_json, bad_reply } kind;
-    std::string description;
-};
-
-// Reads the body as JSON and then as a reply; a key given twice anywhere is a bad reply, and
-// "name" stands for "version".
-std::expected<UpdateReply, ReadFailure> read_reply(std::string_view body);
+// Reads the body as JSON and then as a reply: a body that is not JSON fails with the kind
+// malformed; a key given twice anywhere is a bad reply, and "name" stands for "version".
+std::expected<UpdateReply, Error> read_reply(std::string_view body);
 
 // The download for platform ("windows-x86_64"), or the failure text.
-std::expected<Release, std::string> choose_release(const UpdateReply& reply, std::string_view platform);
+std::expected<Release, Error> choose_release(const UpdateReply& reply, std::string_view platform);
 
 }  // namespace framework::updater

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
+#include "utf8.hpp"
+
 namespace framework::updater {
 namespace {
 
@@ -29,41 +31,6 @@ std::optional<Bytes> from_base64(std::string_view text) {
     }
     out.resize(length);
     return out;
-}
-
-bool is_utf8(const Bytes& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char c = bytes[i];
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= bytes.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (bytes[i + k] & 0x3F);
-        }
-        static constexpr std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Only the line ending goes: blanks at the end of a trusted comment are signed with it.
@@ -100,14 +67,14 @@ struct Signature {
 constexpr std::string_view untrusted_prefix = "untrusted comment: ";
 constexpr std::string_view trusted_prefix = "trusted comment: ";
 
-std::expected<PublicKey, std::string> decode_public_key(std::string_view text) {
+std::expected<PublicKey, Error> decode_public_key(std::string_view text) {
     auto lines = lines_of(text);
     if (lines.size() < 2 || !lines[0].starts_with(untrusted_prefix)) {
-        return std::unexpected(std::string("the public key is not a minisign public key"));
+        return std::unexpected(Error{"the public key is not a minisign public key"});
     }
     auto bytes = from_base64(lines[1]);
     if (!bytes || bytes->size() != 2 + key_id_size + public_key_size || (*bytes)[0] != 'E' || (*bytes)[1] != 'd') {
-        return std::unexpected(std::string("invalid encoding in the minisign public key"));
+        return std::unexpected(Error{"invalid encoding in the minisign public key"});
     }
     PublicKey key;
     std::copy_n(bytes->begin() + 2, key_id_size, key.id.begin());
@@ -115,19 +82,19 @@ std::expected<PublicKey, std::string> decode_public_key(std::string_view text) {
     return key;
 }
 
-std::expected<Signature, std::string> decode_signature(std::string_view text) {
+std::expected<Signature, Error> decode_signature(std::string_view text) {
     auto lines = lines_of(text);
     if (lines.size() < 4 || !lines[0].starts_with(untrusted_prefix) || !lines[2].starts_with(trusted_prefix)) {
-        return std::unexpected(std::string("the signature is not a minisign signature"));
+        return std::unexpected(Error{"the signature is not a minisign signature"});
     }
     auto bytes = from_base64(lines[1]);
     if (!bytes || bytes->size() != 2 + key_id_size + signature_size || (*bytes)[0] != 'E' ||
         ((*bytes)[1] != 'd' && (*bytes)[1] != 'D')) {
-        return std::unexpected(std::string("invalid encoding in the minisign signature"));
+        return std::unexpected(Error{"invalid encoding in the minisign signature"});
     }
     auto global = from_base64(lines[3]);
     if (!global || global->size() != signature_size) {
-        return std::unexpected(std::string("invalid encoding in the minisign global signature"));
+        return std::unexpected(Error{"invalid encoding in the minisign global signature"});
     }
     Signature s;
     s.prehashed = (*bytes)[1] == 'D';
@@ -143,9 +110,9 @@ bool ed25519_holds(const std::array<unsigned char, signature_size>& signature, c
     return crypto_sign_verify_detached(signature.data(), message, size, key.key.data()) == 0;
 }
 
-std::expected<void, std::string> verify(std::string_view content, const PublicKey& key, const Signature& s) {
+std::expected<void, Error> verify(std::string_view content, const PublicKey& key, const Signature& s) {
     if (s.key_id != key.id) {
-        return std::unexpected(std::string("the signature was made with another key than the public key's"));
+        return std::unexpected(Error{"the signature was made with another key than the public key's"});
     }
     const auto* data = reinterpret_cast<const unsigned char*>(content.data());
     bool valid = false;
@@ -157,20 +124,20 @@ std::expected<void, std::string> verify(std::string_view content, const PublicKe
         valid = ed25519_holds(s.signature, data, content.size(), key);
     }
     if (!valid) {
-        return std::unexpected(std::string("the signature does not match the content"));
+        return std::unexpected(Error{"the signature does not match the content"});
     }
     std::string signed_comment(reinterpret_cast<const char*>(s.signature.data()), s.signature.size());
     signed_comment += s.trusted_comment;
     if (!ed25519_holds(s.global_signature, reinterpret_cast<const unsigned char*>(signed_comment.data()),
                        signed_comment.size(), key)) {
-        return std::unexpected(std::string("the global signature does not match the trusted comment"));
+        return std::unexpected(Error{"the global signature does not match the trusted comment"});
     }
     return {};
 }
 
 }  // namespace
 
-std::expected<void, std::string> verify_signature(std::string_view content, std::string_view public_key_base64,
+std::expected<void, Error> verify_signature(std::string_view content, std::string_view public_key_base64,
                                                   std::string_view signature_base64) {
     // Below zero only when the library cannot work at all; verifying then fails on its own.
     static const int sodium_ready [[maybe_unused]] = sodium_init();
@@ -178,18 +145,18 @@ std::expected<void, std::string> verify_signature(std::string_view content, std:
     auto key_text = from_base64(public_key_base64);
     auto signature_text = from_base64(signature_base64);
     if (!key_text || !signature_text) {
-        return std::unexpected(fmt::format("Signature decoding error: the {} is not base64 text",
-                                           key_text ? "signature" : "public key"));
-    }
-    if (!is_utf8(*key_text) || !is_utf8(*signature_text)) {
-        return std::unexpected(fmt::format("the signature `{}` cannot be read as UTF-8 text", signature_base64));
+        return std::unexpected(Error{fmt::format("Signature decoding error: the {} is not base64 text",
+                                           key_text ? "signature" : "public key")});
     }
     auto as_text = [](const Bytes& b) { return std::string_view(reinterpret_cast<const char*>(b.data()), b.size()); };
+    if (!is_utf8(as_text(*key_text)) || !is_utf8(as_text(*signature_text))) {
+        return std::unexpected(Error{fmt::format("the signature `{}` cannot be read as UTF-8 text", signature_base64)});
+    }
     auto key = decode_public_key(as_text(*key_text));
     auto signature = key ? decode_signature(as_text(*signature_text)) : std::unexpected(key.error());
     auto checked = signature ? verify(content, *key, *signature) : std::unexpected(signature.error());
     if (!checked) {
-        return std::unexpected(fmt::format("Verify signature error: {}", checked.error()));
+        return std::unexpected(Error{fmt::format("Verify signature error: {}", checked.error())});
     }
     return {};
 }

@@ -6,6 +6,7 @@
 
 #include <framework/tasks.hpp>
 
+#include "main_thread.hpp"
 #include "updater/check.hpp"
 #include "updater/events.hpp"
 #include "updater/install.hpp"
@@ -59,7 +60,7 @@ enum class Asker { application, page };
 void announce(const AppHandle& app, const CheckOutcome& outcome, Asker asker) {
     const auto emit = emitter(app);
     if (!outcome) {
-        emit(status_event, outcome.error().up_to_date() ? status_payload("UPTODATE")
+        emit(status_event, outcome.error().kind == ErrorKind::up_to_date ? status_payload("UPTODATE")
                                                         : status_payload("ERROR", outcome.error().message));
     } else if (outcome->available) {
         emit(available_event, available_payload(*outcome));
@@ -86,7 +87,7 @@ void updater_check(const AppHandle& app, std::function<void(CheckOutcome)> done)
     check(app, Asker::application, std::move(done));
 }
 
-void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void(UpdateError)> failed) {
+void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void(Error)> failed) {
     spawn_io([app, offer = std::move(offer), failed = std::move(failed)]() mutable {
         const auto emit = emitter(app);
         auto error = install_update(offer, app.config().updater, emit);
@@ -96,6 +97,7 @@ void updater_install(const AppHandle& app, UpdateOffer offer, std::function<void
 }
 
 void updater_page_event(const AppHandle& app, std::string_view event) {
+    FRAMEWORK_ASSERT_MAIN_THREAD();
     if (!app.config().updater.active) {
         return;
     }
@@ -103,7 +105,7 @@ void updater_page_event(const AppHandle& app, std::string_view event) {
         check(app, Asker::page, [](const CheckOutcome&) {});
     } else if (event == install_request_event) {
         for (auto& offer : take_awaited(app)) {
-            updater_install(app, std::move(offer), [](const UpdateError&) {});
+            updater_install(app, std::move(offer), [](const Error&) {});
         }
     }
 }

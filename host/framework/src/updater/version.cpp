@@ -19,17 +19,17 @@ bool is_identifier(std::string_view text) {
     });
 }
 
-std::expected<std::uint64_t, std::string> parse_number(std::string_view text, std::string_view what) {
+std::expected<std::uint64_t, Error> parse_number(std::string_view text, std::string_view what) {
     if (!is_digits(text)) {
-        return std::unexpected(fmt::format("the {} version number `{}` is not a number", what, text));
+        return std::unexpected(Error{fmt::format("the {} version number `{}` is not a number", what, text)});
     }
     if (text.size() > 1 && text.front() == '0') {
-        return std::unexpected(fmt::format("the {} version number `{}` has a leading zero", what, text));
+        return std::unexpected(Error{fmt::format("the {} version number `{}` has a leading zero", what, text)});
     }
     std::uint64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) {
-        return std::unexpected(fmt::format("the {} version number `{}` is too large", what, text));
+        return std::unexpected(Error{fmt::format("the {} version number `{}` is too large", what, text)});
     }
     return value;
 }
@@ -46,14 +46,14 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-std::expected<std::vector<std::string>, std::string> parse_identifiers(std::string_view text, bool pre) {
+std::expected<std::vector<std::string>, Error> parse_identifiers(std::string_view text, bool pre) {
     std::vector<std::string> identifiers;
     for (auto part : split(text, '.')) {
         if (!is_identifier(part)) {
-            return std::unexpected(fmt::format("invalid {} identifier `{}`", pre ? "pre-release" : "build", part));
+            return std::unexpected(Error{fmt::format("invalid {} identifier `{}`", pre ? "pre-release" : "build", part)});
         }
         if (pre && is_digits(part) && part.size() > 1 && part.front() == '0') {
-            return std::unexpected(fmt::format("the pre-release identifier `{}` has a leading zero", part));
+            return std::unexpected(Error{fmt::format("the pre-release identifier `{}` has a leading zero", part)});
         }
         identifiers.emplace_back(part);
     }
@@ -84,7 +84,7 @@ std::strong_ordering compare_identifiers(const std::vector<std::string>& a, cons
 
 }  // namespace
 
-std::expected<Version, std::string> parse_version(std::string_view text) {
+std::expected<Version, Error> parse_version(std::string_view text) {
     std::string_view rest = text;
     std::string_view build_text, pre_text;
     const bool has_build = rest.find('+') != std::string_view::npos;
@@ -99,7 +99,7 @@ std::expected<Version, std::string> parse_version(std::string_view text) {
     }
     auto numbers = split(rest, '.');
     if (numbers.size() != 3) {
-        return std::unexpected(fmt::format("`{}` is not of the form major.minor.patch", text));
+        return std::unexpected(Error{fmt::format("`{}` is not of the form major.minor.patch", text)});
     }
     Version v;
     auto major = parse_number(numbers[0], "major");

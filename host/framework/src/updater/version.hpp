@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <framework/error.hpp>
+
 namespace framework::updater {
 
 struct Version {
@@ -19,7 +21,7 @@ struct Version {
 };
 
 // Strict reading of "major.minor.patch[-pre][+build]"; the error describes what is wrong.
-std::expected<Version, std::string> parse_version(std::string_view text);
+std::expected<Version, Error> parse_version(std::string_view text);
 
 std::string to_string(const Version& version);
 

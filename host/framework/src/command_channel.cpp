@@ -2,11 +2,11 @@
 #include <framework/log_sink.hpp>
 
 #include "access.hpp"
-#include "gtk/app_core.hpp"
-#include "gtk/main_thread.hpp"
+#include "app_core.hpp"
+#include "main_thread.hpp"
 #include "message_limits.hpp"
 
-namespace framework::gtk {
+namespace framework::detail {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -30,12 +30,12 @@ Responder make_responder(std::string command, std::function<void(std::string)> r
         if (is_main_thread()) {
             (*shared_reply)(std::move(text));
         } else {
-            post_to_main([shared_reply, text = std::move(text)]() mutable { (*shared_reply)(std::move(text)); });
+            platform::post_to_main([shared_reply, text = std::move(text)]() mutable { (*shared_reply)(std::move(text)); });
         }
     });
 }
 
-void serve(const std::shared_ptr<detail::AppCore>& app, const std::shared_ptr<detail::WindowCore>& window,
+void serve(const std::shared_ptr<AppCore>& app, const std::shared_ptr<WindowCore>& window,
            std::string command, json args, Route route, Responder responder) {
     Window handle(window);
     AppHandle app_handle(app);
@@ -57,43 +57,44 @@ void serve(const std::shared_ptr<detail::AppCore>& app, const std::shared_ptr<de
     run_guarded([&] { (*handler)(std::move(call)); });
 }
 
-gboolean write_counted_refusals(gpointer data) {
-    auto app = static_cast<std::weak_ptr<detail::AppCore>*>(data)->lock();
+// Writes the counts of the periods that have ended, and comes again while pages are counted.
+void write_counted_refusals(const std::weak_ptr<AppCore>& weak) {
+    auto app = weak.lock();
     if (!app) {
-        return G_SOURCE_REMOVE;
+        return;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(app->refusals.period()).count();
     for (const auto& counted : app->refusals.take_due(RefusalCounter::Clock::now())) {
         log(LogLevel::warn, "{}: {} more refusals within {} s", counted.page, counted.refusals, seconds);
     }
-    if (app->refusals.counting()) {
-        return G_SOURCE_CONTINUE;
+    app->refusals_due = app->refusals.counting();
+    if (app->refusals_due) {
+        platform::post_after(std::chrono::duration_cast<std::chrono::milliseconds>(app->refusals.period()),
+                             [weak] { write_counted_refusals(weak); });
     }
-    app->refusal_timer = 0;
-    return G_SOURCE_REMOVE;
 }
 
 std::string refusal_text(std::string_view reason) {
     return answer_text(std::unexpected(std::string(reason)));
 }
 
-}  // namespace
-
-void log_refusal(detail::AppCore& app, const detail::WindowCore& window, std::string_view reason) {
+// Writes what a page of window was refused; the first refusal of a page is written, those that
+// follow within the counter's period only counted, and their number written after it.
+void log_refusal(AppCore& app, const WindowCore& window, std::string_view reason) {
     auto page = fmt::format("window {}, page {}", window.label, window.committed_address);
     if (app.refusals.note(page, RefusalCounter::Clock::now())) {
         // The page first: a long reason, cut in the log, does not take it along.
         log(LogLevel::warn, "{}: {}", page, reason);
-    } else if (app.refusal_timer == 0) {
-        const auto period = std::chrono::duration_cast<std::chrono::milliseconds>(app.refusals.period());
-        app.refusal_timer = g_timeout_add_full(
-            G_PRIORITY_DEFAULT, static_cast<guint>(period.count()), write_counted_refusals,
-            new std::weak_ptr<detail::AppCore>(app.self),
-            [](gpointer data) { delete static_cast<std::weak_ptr<detail::AppCore>*>(data); });
+    } else if (!app.refusals_due) {
+        app.refusals_due = true;
+        platform::post_after(std::chrono::duration_cast<std::chrono::milliseconds>(app.refusals.period()),
+                             [weak = app.self] { write_counted_refusals(weak); });
     }
 }
 
-void receive_page_message(const std::shared_ptr<detail::WindowCore>& window, std::string_view text,
+}  // namespace
+
+void receive_page_message(const std::shared_ptr<WindowCore>& window, std::string_view text,
                           std::function<void(std::string)> reply) {
     auto app = window->app.lock();
     if (!app) {
@@ -134,26 +135,43 @@ void receive_page_message(const std::shared_ptr<detail::WindowCore>& window, std
     }
 }
 
-void deliver_event(detail::AppCore& app, std::optional<std::string_view> target, std::string_view event,
+bool navigation_allowed(WindowCore& window, std::string_view target) {
+    auto app = window.app.lock();
+    if (!app) {
+        return true;
+    }
+    const auto& security = app->config.security;
+    auto to = platform::parse_uri(target);
+    auto from = platform::parse_uri(window.committed_address);
+    const bool host_load = std::exchange(window.host_load, false);
+    const bool to_assets = to.scheme == security.scheme;
+    const bool from_assets = from.scheme == security.scheme && from.host == security.host;
+    if (to_assets && !from_assets && !host_load) {
+        log_refusal(*app, window, fmt::format("navigation to {} refused", target));
+        return false;
+    }
+    return true;
+}
+
+void deliver_event(AppCore& app, std::optional<std::string_view> target, std::string_view event,
                    const nlohmann::ordered_json& payload, std::optional<std::string_view> source) {
     json message{{"event", event}, {"payload", payload}, {"windowLabel", source ? json(*source) : json(nullptr)}};
     auto script = fmt::format("window.__FRAMEWORK_DISPATCH__ && window.__FRAMEWORK_DISPATCH__({}, {});",
                               dump(json(app.token)), dump(message));
-    std::vector<std::shared_ptr<detail::WindowCore>> windows;
+    std::vector<std::shared_ptr<WindowCore>> windows;
     {
         std::lock_guard lock(app.windows_mutex);
         windows = app.windows;
     }
     for (const auto& w : windows) {
-        if (!w->alive || w->view == nullptr || (target && w->label != *target)) {
+        if (!w->native || (target && w->label != *target)) {
             continue;
         }
         if (page_access(app.config, w->label, w->committed_address) == PageAccess::none) {
             continue;  // events may carry what only the application's pages should see
         }
-        webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+        w->native->evaluate_script(script);
     }
 }
 
-}  // namespace framework::gtk
+}  // namespace framework::detail

@@ -1,4 +1,4 @@
-#include "compositing.hpp"
+#include "gtk/compositing.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,12 +1,11 @@
-#include "uri.hpp"
+#include <glib.h>
 
 #include <string>
 
-#include <glib.h>
-
 #include "ascii_lower.hpp"
+#include "platform.hpp"
 
-namespace framework {
+namespace framework::platform {
 
 UriParts parse_uri(std::string_view address) {
     const std::string text(address);
@@ -29,4 +28,12 @@ UriParts parse_uri(std::string_view address) {
     return parts;
 }
 
-}  // namespace framework
+std::string host_name() { return g_get_host_name(); }
+
+std::optional<std::string> user_language() {
+    const char* const* names = g_get_language_names();
+    if (!names || !names[0]) return std::nullopt;
+    return names[0];
+}
+
+}  // namespace framework::platform

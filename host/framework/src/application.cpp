@@ -7,9 +7,10 @@
 #include <framework/failure.hpp>
 #include <framework/log_sink.hpp>
 #include <framework/paths.hpp>
+#include <framework/updater.hpp>
 
-#include "gtk/app_core.hpp"
-#include "gtk/main_thread.hpp"
+#include "app_core.hpp"
+#include "main_thread.hpp"
 
 namespace framework {
 
@@ -40,7 +41,7 @@ void create_tray(detail::AppCore& app, const std::optional<TrayMenu>& menu, std:
     }
     bool menu_on_left = app.config.tray ? app.config.tray->menu_on_left_click : true;
     std::weak_ptr<detail::AppCore> weak = app.self;
-    app.tray = gtk::create_tray_icon(icon, menu.value_or(TrayMenu{}), menu_on_left, [weak](const TrayEvent& event) {
+    app.tray = app.backend->create_tray(icon, menu.value_or(TrayMenu{}), menu_on_left, [weak](const TrayEvent& event) {
         auto a = weak.lock();
         if (a && a->on_tray) {
             AppHandle handle(a);
@@ -49,12 +50,14 @@ void create_tray(detail::AppCore& app, const std::optional<TrayMenu>& menu, std:
     });
 }
 
+// The loop takes no more work first: whoever waits for it hears so, rather than waiting while
+// the exit handler runs.
 [[noreturn]] void end_process(detail::AppCore& app, int code) {
+    platform::stop_accepting_posts();
     if (app.on_run) {
         AppHandle handle(app.self.lock());
         run_guarded([&] { app.on_run(handle, Exit{}); });
     }
-    gtk::stop_accepting_posts();
     std::fflush(nullptr);
     std::exit(code);
 }
@@ -96,20 +99,13 @@ Builder& Builder::on_tray_event(TrayEventHandler handler) {
 }
 
 std::expected<App, Error> Builder::build(Context context) {
-    if (!gtk::is_main_thread()) {
+    if (!is_main_thread()) {
         return std::unexpected(Error{"the application must be built on the main thread"});
-    }
-    // Done here rather than left to the first web view, which would go on without a display.
-    if (!gtk_init_check(nullptr, nullptr)) {
-        const char* name = gdk_get_display_arg_name();
-        name = name ? name : g_getenv("DISPLAY");
-        return std::unexpected(Error{fmt::format("cannot open display: {}", name ? name : "")});
     }
     auto core = std::make_shared<detail::AppCore>();
     core->self = core;
     core->config = std::move(context.config);
     core->assets = context.assets;
-    core->package = std::move(context.package);
     core->window_icon = context.window_icon;
     core->states = std::move(parts_->states);
     core->on_menu = std::move(parts_->on_menu);
@@ -117,15 +113,16 @@ std::expected<App, Error> Builder::build(Context context) {
     core->on_invoke = std::move(parts_->on_invoke);
     core->on_tray = std::move(parts_->on_tray);
     core->token = random_token();
-    gtk::register_builtin_ops(core->ops);
+    core->page_event_listeners.emplace_back(updater_page_event);
+    detail::register_event_ops(core->ops);
     ops::register_window_ops(core->ops);
     ops::register_page_ops(core->ops);
 
-    auto web_context = gtk::create_web_context(*core);
-    if (!web_context) {
-        return std::unexpected(web_context.error());
+    auto backend = platform::start(*core);
+    if (!backend) {
+        return std::unexpected(backend.error());
     }
-    core->web_context = *web_context;
+    core->backend = std::move(*backend);
 
     AppHandle handle(core);
     for (const auto& w : core->config.windows) {
@@ -159,19 +156,20 @@ std::expected<App, Error> Builder::build(Context context) {
     }
     core->serving = true;
     for (auto& call : std::exchange(core->held_calls, {})) {
-        gtk::defer_to_main(std::move(call));
+        platform::defer_to_main(std::move(call));
     }
     return app;
 }
 
 void App::run(RunEventHandler on_event) {
+    FRAMEWORK_ASSERT_MAIN_THREAD();
     auto& core = *handle_.core();
     core.on_run = std::move(on_event);
     core.running = true;
     if (core.on_run) {
         run_guarded([&] { core.on_run(handle_, Ready{}); });
     }
-    gtk_main();
+    platform::run_loop();
     end_process(core, 0);
 }
 
@@ -211,14 +209,10 @@ std::expected<void, Error> post_event(const std::shared_ptr<detail::AppCore>& co
                                       std::optional<std::string> target, std::string event,
                                       nlohmann::ordered_json payload) {
     auto deliver = [core, target = std::move(target), event = std::move(event), payload = std::move(payload)] {
-        gtk::deliver_event(*core, target, event, payload, std::nullopt);
+        detail::deliver_event(*core, target, event, payload, std::nullopt);
     };
-    if (gtk::is_main_thread()) {
-        deliver();
-        return {};
-    }
-    if (!gtk::post_to_main(std::move(deliver))) {
-        return std::unexpected(Error{"the event loop no longer runs"});
+    if (!platform::post_to_main(std::move(deliver))) {
+        return std::unexpected(Error{"the event loop no longer runs", ErrorKind::loop_ended});
     }
     return {};
 }
@@ -251,11 +245,11 @@ std::expected<std::filesystem::path, Error> AppHandle::app_local_data_dir() cons
 }
 
 void AppHandle::exit(int code) const {
-    if (gtk::is_main_thread()) {
+    if (is_main_thread()) {
         end_process(*core_, code);
     }
     auto core = core_;
-    if (gtk::post_to_main([core, code] { end_process(*core, code); })) {
+    if (platform::post_to_main([core, code] { end_process(*core, code); })) {
         // The main thread ends the process; this thread only waits for it.
         for (;;) {
             std::this_thread::sleep_for(std::chrono::hours(1));

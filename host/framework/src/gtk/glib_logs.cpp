@@ -1,21 +1,12 @@
-#include <framework/log_sink.hpp>
-
-#include <memory>
-#include <mutex>
-#include <string>
-
 #include <glib.h>
+
+#include <string_view>
+
+#include "log_routing.hpp"
+#include "platform.hpp"
 
 namespace framework {
 namespace {
-
-std::mutex handler_mutex;
-std::shared_ptr<const LogHandler> current_handler;
-
-std::shared_ptr<const LogHandler> handler() {
-    std::lock_guard lock(handler_mutex);
-    return current_handler;
-}
 
 LogLevel level_of(GLogLevelFlags flags) {
     if (flags & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) {
@@ -31,10 +22,6 @@ LogLevel level_of(GLogLevelFlags flags) {
 }
 
 GLogWriterOutput write_glib(GLogLevelFlags flags, const GLogField* fields, gsize count, gpointer) {
-    auto h = handler();
-    if (!h || !*h) {
-        return g_log_writer_default(flags, fields, count, nullptr);
-    }
     std::string_view domain = "glib";
     std::string_view message;
     for (gsize i = 0; i < count; ++i) {
@@ -52,36 +39,14 @@ GLogWriterOutput write_glib(GLogLevelFlags flags, const GLogField* fields, gsize
             message = value;
         }
     }
-    try {
-        (*h)(level_of(flags), domain, message);
-    } catch (...) {
-        // a log call never fails outward
-    }
-    return G_LOG_WRITER_HANDLED;
+    // Until a handler is installed GLib writes as it would.
+    return log_to_handler(level_of(flags), domain, message) ? G_LOG_WRITER_HANDLED
+                                                           : g_log_writer_default(flags, fields, count, nullptr);
 }
 
 }  // namespace
 
-void set_log_handler(LogHandler h) {
-    {
-        std::lock_guard lock(handler_mutex);
-        current_handler = std::make_shared<const LogHandler>(std::move(h));
-    }
-    // GLib accepts its writer only once per process.
-    static std::once_flag installed;
-    std::call_once(installed, [] { g_log_set_writer_func(write_glib, nullptr, nullptr); });
-}
-
-void log_line(LogLevel level, std::string_view message) {
-    auto h = handler();
-    if (!h || !*h) {
-        return;
-    }
-    try {
-        (*h)(level, "framework", message);
-    } catch (...) {
-        // a log call never fails outward
-    }
-}
+// GLib accepts its writer only once per process; the framework installs it once.
+void platform::route_library_logs() { g_log_set_writer_func(write_glib, nullptr, nullptr); }
 
 }  // namespace framework

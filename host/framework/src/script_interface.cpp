@@ -1,8 +1,8 @@
 #include <nlohmann/json.hpp>
 
-#include "gtk/app_core.hpp"
+#include "app_core.hpp"
 
-namespace framework::gtk {
+namespace framework::detail {
 namespace {
 
 // {{TOKEN}}, {{TOKEN_TEXT}}, {{LABEL}} and {{GLOBAL}} are filled in as JSON values. The token
@@ -74,7 +74,7 @@ void fill(std::string& text, std::string_view slot, const std::string& value) {
 
 }  // namespace
 
-std::string script_interface(const detail::AppCore& app, std::string_view window_label) {
+std::string script_interface(const AppCore& app, std::string_view window_label) {
     std::string text(source);
     auto token = nlohmann::ordered_json(app.token).dump();
     fill(text, "{{TOKEN_TEXT}}", nlohmann::ordered_json(fmt::format(R"({{"t":{},"cmd":)", token)).dump());
@@ -84,4 +84,4 @@ std::string script_interface(const detail::AppCore& app, std::string_view window
     return text;
 }
 
-}  // namespace framework::gtk
+}  // namespace framework::detail
