@@ -20,6 +20,7 @@
 #include <framework/application.hpp>
 #include <framework/menu.hpp>
 
+#include "access.hpp"
 #include "asset_serving.hpp"
 #include "ops/op_table.hpp"
 #include "platform.hpp"
@@ -92,6 +93,7 @@ struct WindowCore {
     // main thread
     std::unique_ptr<platform::NativeWindow> native;  // none once the window is destroyed
     std::string committed_address;  // the page the web view shows, as committed
+    PageAccess access = PageAccess::none;  // what that page may call, decided as it is committed
     bool host_load = false;         // the next navigation is the framework's own
     Size last_size;
 };
