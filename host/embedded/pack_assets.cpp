@@ -1,6 +1,7 @@
 // Build tool: compresses every file of the web application's build output into one Brotli stream
 // each and writes the sources that link them into the program: an assembler file that includes
-// the streams with .incbin and a C++ table of framework::AssetEntry sorted by key.
+// the streams with .incbin and a C++ table of framework::AssetEntry sorted by key, which gives
+// each stream's compressed and decoded sizes.
 //
 //   kelmo_pack_assets <build output folder> <folder for the generated files>
 
@@ -26,7 +27,8 @@ struct Asset {
     std::string key;  // "/" and the path inside the build output
     fs::path source;
     fs::path stream;  // the compressed file that the assembler includes
-    std::size_t size = 0;
+    std::size_t size = 0;           // compressed
+    std::size_t unpacked_size = 0;  // the file's own
     std::string error;
 };
 
@@ -86,6 +88,7 @@ void pack(Asset& asset) {
         return;
     }
     asset.size = packed->size();
+    asset.unpacked_size = bytes->size();
     if (!write_file(asset.stream, *packed)) asset.error = "cannot write " + asset.stream.string();
 }
 
@@ -135,7 +138,7 @@ std::string table_text(const std::vector<Asset>& assets) {
             "constexpr framework::AssetEntry entries[] = {\n";
     for (std::size_t i = 0; i < assets.size(); ++i) {
         text += "    {" + literal(assets[i].key) + ", " + symbol(i) + ", " +
-                std::to_string(assets[i].size) + "},\n";
+                std::to_string(assets[i].size) + ", " + std::to_string(assets[i].unpacked_size) + "},\n";
     }
     return text + "};\n\n}  // namespace\n\n"
                   "std::span<const framework::AssetEntry> assets() { return entries; }\n\n"

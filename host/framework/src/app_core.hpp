@@ -20,6 +20,8 @@
 #include <framework/application.hpp>
 #include <framework/menu.hpp>
 
+#include "access.hpp"
+#include "asset_serving.hpp"
 #include "ops/op_table.hpp"
 #include "platform.hpp"
 #include "refusal_counter.hpp"
@@ -55,6 +57,7 @@ using PageEventListener = std::function<void(const AppHandle&, std::string_view 
 struct AppCore {
     AppConfig config;
     AssetSet assets;
+    DecodedAssets decoded_assets;  // main thread
     std::span<const unsigned char> window_icon;
 
     std::map<std::type_index, std::shared_ptr<void>> states;
@@ -91,6 +94,7 @@ struct WindowCore {
     // main thread
     std::unique_ptr<platform::NativeWindow> native;  // none once the window is destroyed
     std::string committed_address;  // the page the web view shows, as committed
+    PageAccess access = PageAccess::none;  // what that page may call, decided as it is committed
     bool host_load = false;         // the next navigation is the framework's own
     Size last_size;
 };

@@ -1,7 +1,6 @@
 #include <framework/assets.hpp>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include <brotli/decode.h>
@@ -15,30 +14,25 @@ const AssetEntry* AssetSet::find(std::string_view path) const {
     return it != entries_.end() && it->key == path ? &*it : nullptr;
 }
 
+// One call into a buffer of the known size: the streaming decoder into a growing string took
+// twice as long.
 std::expected<std::string, Error> AssetSet::decompress(const AssetEntry& entry) {
-    std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
-        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
-    if (!decoder) {
-        return std::unexpected(Error{"cannot create a Brotli decoder"});
-    }
+    const std::size_t expected = entry.unpacked_size;
     std::string out;
-    std::array<std::uint8_t, 64 * 1024> chunk;
-    std::size_t available_in = entry.size;
-    const std::uint8_t* next_in = entry.data;
-    for (;;) {
-        std::size_t available_out = chunk.size();
-        std::uint8_t* next_out = chunk.data();
-        auto result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
-                                                    &available_out, &next_out, nullptr);
-        out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - available_out);
-        if (result == BROTLI_DECODER_RESULT_SUCCESS) {
-            return out;
-        }
-        if (result == BROTLI_DECODER_RESULT_ERROR ||
-            (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && available_in == 0)) {
-            return std::unexpected(Error{fmt::format("asset {} is not a whole Brotli stream", entry.key)});
-        }
+    bool whole = false;
+    // GCC 12's library hands the operation the capacity rather than the size asked for.
+    out.resize_and_overwrite(expected, [&](char* buffer, std::size_t) {
+        std::size_t size = expected;
+        whole = BrotliDecoderDecompress(entry.size, entry.data, &size, reinterpret_cast<std::uint8_t*>(buffer)) ==
+                    BROTLI_DECODER_RESULT_SUCCESS &&
+                size == expected;
+        return whole ? size : 0;
+    });
+    if (!whole) {
+        return std::unexpected(
+            Error{fmt::format("asset {} is not a whole Brotli stream of {} bytes", entry.key, expected)});
     }
+    return out;
 }
 
 std::string_view content_type_of(std::string_view key) {

@@ -15,22 +15,23 @@ std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// Written around the value's text: a wrapping object would copy the whole value first.
 std::string answer_text(const Responder::Answer& answer) {
     if (answer) {
-        return dump(json{{"ok", true}, {"value", *answer}});
+        return R"({"ok":true,"value":)" + dump(*answer) + '}';
     }
-    return dump(json{{"ok", false}, {"error", answer.error()}});
+    return R"({"ok":false,"error":)" + dump(answer.error()) + '}';
 }
 
-// The answer may come from any thread; the page hears it on the main thread.
+// The answer may come from any thread; the page hears it on the main thread. The responder
+// delivers once, so the reply moves out at its delivery.
 Responder make_responder(std::string command, std::function<void(std::string)> reply) {
-    auto shared_reply = std::make_shared<std::function<void(std::string)>>(std::move(reply));
-    return Responder(std::move(command), [shared_reply](Responder::Answer answer) {
+    return Responder(std::move(command), [reply = std::move(reply)](Responder::Answer answer) mutable {
         auto text = answer_text(answer);
         if (is_main_thread()) {
-            (*shared_reply)(std::move(text));
+            reply(std::move(text));
         } else {
-            platform::post_to_main([shared_reply, text = std::move(text)]() mutable { (*shared_reply)(std::move(text)); });
+            platform::post_to_main([reply = std::move(reply), text = std::move(text)]() mutable { reply(std::move(text)); });
         }
     });
 }
@@ -117,8 +118,7 @@ void receive_page_message(const std::shared_ptr<WindowCore>& window, std::string
     json args = message.contains("args") ? std::move(message["args"]) : json::object();
     auto responder = make_responder(command, std::move(reply));
 
-    auto access = page_access(app->config, window->label, window->committed_address);
-    auto route = route_call(app->config, access, command);
+    auto route = route_call(app->config, window->access, command);
     if (route.kind == Route::Kind::refused) {
         log_refusal(*app, *window, route.reason);
         responder.reject(route.reason);
@@ -163,7 +163,7 @@ void deliver_event(AppCore& app, std::optional<std::string_view> target, std::st
         if (!w->native || (target && w->label != *target)) {
             continue;
         }
-        if (page_access(app.config, w->label, w->committed_address) == PageAccess::none) {
+        if (w->access == PageAccess::none) {
             continue;  // events may carry what only the application's pages should see
         }
         w->native->evaluate_script(script);

@@ -350,7 +350,11 @@ void menu_item_chosen(const std::shared_ptr<WindowCore>& window, const std::stri
     }
 }
 
-void page_committed(WindowCore& window, std::string address) { window.committed_address = std::move(address); }
+void page_committed(WindowCore& window, std::string address) {
+    auto app = window.app.lock();
+    window.access = app ? page_access(app->config, window.label, address) : PageAccess::none;
+    window.committed_address = std::move(address);
+}
 
 }  // namespace detail
 }  // namespace framework

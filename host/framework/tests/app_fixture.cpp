@@ -17,14 +17,14 @@ void TestAssets::add(std::string key, std::string content) {
                           reinterpret_cast<const std::uint8_t*>(content.data()), &size,
                           reinterpret_cast<std::uint8_t*>(out.data()));
     out.resize(size);
-    files_.emplace_back(std::move(key), std::move(out));
+    files_.push_back({std::move(key), std::move(out), content.size()});
 }
 
 AssetSet TestAssets::set() {
-    std::ranges::sort(files_, {}, &std::pair<std::string, std::string>::first);
+    std::ranges::sort(files_, {}, &File::key);
     entries_.clear();
-    for (const auto& [key, data] : files_) {
-        entries_.push_back({key, reinterpret_cast<const unsigned char*>(data.data()), data.size()});
+    for (const auto& [key, data, unpacked_size] : files_) {
+        entries_.push_back({key, reinterpret_cast<const unsigned char*>(data.data()), data.size(), unpacked_size});
     }
     return AssetSet(entries_);
 }

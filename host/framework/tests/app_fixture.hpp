@@ -25,7 +25,12 @@ public:
     AssetSet set();  // valid while this object lives and gets no more files
 
 private:
-    std::vector<std::pair<std::string, std::string>> files_;  // key, compressed
+    struct File {
+        std::string key;
+        std::string compressed;
+        std::size_t unpacked_size;
+    };
+    std::vector<File> files_;
     std::vector<AssetEntry> entries_;
 };
 

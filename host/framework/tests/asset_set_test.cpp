@@ -21,11 +21,18 @@ TEST(AssetSet, FindsByExactKeyAndDecompressesOrRefusesBrokenStreams) {
     }
 
     const unsigned char garbage[] = {0x1b, 0xff, 0x00, 0x12, 0x34};
-    AssetEntry broken{"/broken.js", garbage, sizeof garbage};
-    EXPECT_FALSE(AssetSet::decompress(broken));
-    auto whole = set.find("/b.js");
-    AssetEntry cut{"/cut.js", whole->data, whole->size - 2};
-    EXPECT_FALSE(AssetSet::decompress(cut));
+    const auto& whole = *set.find("/b.js");
+    // A stream is whole when it ends with the entry and decodes to exactly the recorded size.
+    for (const auto& broken : {AssetEntry{"/garbage.js", garbage, sizeof garbage, 10},
+                               AssetEntry{"/cut.js", whole.data, whole.size - 2, whole.unpacked_size},
+                               AssetEntry{"/size-too-large.js", whole.data, whole.size, whole.unpacked_size + 1},
+                               AssetEntry{"/size-too-small.js", whole.data, whole.size, whole.unpacked_size - 1},
+                               AssetEntry{"/none.js", whole.data, whole.size, 0}}) {
+        auto content = AssetSet::decompress(broken);
+        ASSERT_FALSE(content) << broken.key;
+        EXPECT_EQ(content.error().message,
+                  fmt::format("asset {} is not a whole Brotli stream of {} bytes", broken.key, broken.unpacked_size));
+    }
 }
 
 TEST(AssetSet, ContentTypesFollowTheExtension) {

@@ -292,6 +292,32 @@ TEST_F(CommandChannel, AssetSetIsServedWithTypesAnd404) {
     EXPECT_EQ(policy.value, nullptr) << "no policy is added unless configured";
 }
 
+// From its second request on a file is sent from the copy kept decoded, which every response
+// shares while it is read.
+TEST_F(CommandChannel, AFileServedAgainAndAgainArrivesWhole) {
+    auto app = echo_app();
+    auto window = open(app, "main", "./index.html");
+    auto result = run_script(window, R"(
+        const sums = [];
+        const reads = [];
+        for (let i = 0; i < 4; ++i) reads.push(fetch('/img/blob.png', {cache: 'no-store'}).then(r => r.arrayBuffer()));
+        for (const buffer of await Promise.all(reads)) {
+          let sum = 0;
+          for (const b of new Uint8Array(buffer)) sum = (sum * 31 + b) % 1000000007;
+          sums.push([buffer.byteLength, sum]);
+        }
+        return sums)");
+    ASSERT_TRUE(result.ok) << result.error;
+    long long sum = 0;
+    for (int i = 0; i < 3000; ++i) {
+        sum = (sum * 31 + (i * 7919) % 256) % 1000000007;
+    }
+    ASSERT_EQ(result.value.size(), 4u);
+    for (const auto& read : result.value) {
+        EXPECT_EQ(read, (nlohmann::ordered_json{3000, sum}));
+    }
+}
+
 TEST_F(CommandChannel, ConfiguredPolicyGoesWithThePages) {
     auto config = this->config();
     config.security.csp = "default-src 'self'";

@@ -6,10 +6,13 @@
 
 namespace kelmo::base {
 
-std::size_t write_fully(int fd, std::string_view text) {
+namespace {
+
+template <typename Write>
+std::size_t fully(std::string_view text, Write write) {
     std::size_t written = 0;
     while (written < text.size()) {
-        const auto n = ::write(fd, text.data() + written, text.size() - written);
+        const auto n = write(text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -22,6 +25,24 @@ std::size_t write_fully(int fd, std::string_view text) {
         written += static_cast<std::size_t>(n);
     }
     return written;
+}
+
+}  // namespace
+
+std::size_t write_fully(int fd, std::string_view text) {
+    return fully(text, [fd](const char* data, std::size_t size) { return ::write(fd, data, size); });
+}
+
+std::size_t append_rest(int fd, std::string_view text, ssize_t first) {
+    // A pipe cannot take an offset: a plain write.
+    if (first < 0 && errno == ESPIPE) {
+        return write_fully(fd, text);
+    }
+    // Whatever the first write met, the loop goes on from what it took.
+    const auto taken = first > 0 ? static_cast<std::size_t>(first) : 0;
+    return taken + fully(text.substr(taken), [fd](const char* data, std::size_t size) {
+               return ::pwrite(fd, data, size, 0);
+           });
 }
 
 std::expected<std::string, int> read_fully(int fd) {

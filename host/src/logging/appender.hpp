@@ -1,5 +1,5 @@
 #pragma once
-// An output of log lines. Each appender owns its file or stream and its lock, so lines written
+// An output of log lines. Each appender owns its file or stream and the lock it needs, so lines
 // from many threads never interleave.
 
 #include <chrono>

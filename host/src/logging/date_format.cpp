@@ -1,9 +1,12 @@
 #include "logging/date_format.hpp"
 
+#include <algorithm>
 #include <array>
-#include <atomic>
 #include <ctime>
+#include <limits>
 #include <locale.h>
+#include <map>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -11,7 +14,18 @@ namespace kelmo::logging {
 
 namespace {
 
-std::atomic<std::uint64_t> next_id{1};
+// One number per format text and zone, so that patterns which show the same date (a console's
+// and a file's, or the same pattern before and after a reload) share each thread's text.
+std::uint64_t id_of(std::string_view format, bool utc) {
+    struct Ids {
+        std::mutex mutex;
+        std::map<std::pair<std::string, bool>, std::uint64_t> ids;
+    };
+    // Never destroyed: the watcher may compile a configuration while the process exits.
+    static auto* known = new Ids;
+    const std::lock_guard lock(known->mutex);
+    return known->ids.try_emplace({std::string(format), utc}, known->ids.size() + 1).first->second;
+}
 
 // Names of days and months as the configuration's format language has them, whatever locale
 // the toolkit sets for the program.
@@ -20,22 +34,61 @@ locale_t c_locale() {
     return locale;
 }
 
-// The calendar text of the last second each thread formatted, so that strftime and the
-// time-zone lookup run once a second rather than once a line. A few formats at once, because a
-// line usually goes to a console and a file, each with its own pattern.
-struct SecondCache {
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    const auto q = a / b;
+    return a % b != 0 && a < 0 ? q - 1 : q;
+}
+
+// What the C library's local time follows, as its last tzset left it: a change of the time
+// zone between two lines changes one of these. Read unlocked; a change is rare and any value
+// read is one the zone had.
+struct Zone {
+    const char* standard = nullptr;
+    const char* summer = nullptr;
+    long offset = 0;
+    int has_summer = 0;
+    bool operator==(const Zone&) const = default;
+};
+
+Zone local_zone() { return {::tzname[0], ::tzname[1], ::timezone, ::daylight}; }
+
+// Beside the cache's other fields, so that a line reads one or two cache lines.
+using Text = fmt::basic_memory_buffer<char, 64>;
+
+void add(Text& out, std::string_view s) { out.append(s.data(), s.data() + s.size()); }
+
+void add_digits(Text& out, std::uint32_t value, int digits) {
+    char text[9];
+    for (int i = digits - 1; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(text, text + digits);
+}
+
+// Each thread's last text of each format, for the span of the format's finest unit (so a line
+// usually copies the text made for its millisecond), and the calendar of its second, so
+// that strftime and the time-zone lookup run once a second rather than once a line. A few
+// formats at once, because a line usually goes to a console and a file, each with its own
+// pattern.
+struct FormatCache {
     std::uint64_t id = 0;
     bool filled = false;
-    std::time_t second = 0;
+    std::int64_t begin = 0;  // the nanoseconds that the text holds for: [begin, end)
+    std::int64_t end = 0;
+    Zone zone;
+    Text text;
+    std::int64_t second = 0;
     std::tm tm{};
     std::vector<std::string> calendar;
+    std::string offset;  // the "%:z" text of the second
 };
 
 struct Caches {
-    std::array<SecondCache, 4> slots;
+    std::array<FormatCache, 4> slots;
     std::size_t next = 0;
 
-    SecondCache& for_format(std::uint64_t id) {
+    FormatCache& for_format(std::uint64_t id) {
         for (auto& slot : slots) {
             if (slot.id == id) {
                 return slot;
@@ -52,7 +105,7 @@ thread_local Caches caches;
 
 }  // namespace
 
-DateFormat::DateFormat(std::string_view format, bool utc) : utc_(utc), id_(next_id++) {
+DateFormat::DateFormat(std::string_view format, bool utc) : utc_(utc), id_(id_of(format, utc)) {
     std::string expanded;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '+') {
@@ -97,25 +150,29 @@ DateFormat::DateFormat(std::string_view format, bool utc) : utc_(utc), id_(next_
         }
     }
     calendar(run);
+    for (const auto& s : segments_) {
+        if (s.kind == Kind::fraction) {
+            const auto digits = s.digits == 0 ? 9 : s.digits;
+            unit_ = std::min<std::int64_t>(unit_, digits == 3 ? 1'000'000 : digits == 6 ? 1'000 : 1);
+        }
+    }
 }
 
-void DateFormat::write(std::chrono::system_clock::time_point time, std::string& out) const {
-    using namespace std::chrono;
-    const auto since = time.time_since_epoch();
-    auto secs = duration_cast<seconds>(since);
-    if (secs > since) {
-        secs -= seconds{1};
-    }
-    const auto nanos = static_cast<std::uint32_t>(duration_cast<nanoseconds>(since - secs).count());
-    const auto second = static_cast<std::time_t>(secs.count());
+std::string_view DateFormat::text(std::chrono::system_clock::time_point time) const {
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    const auto zone = utc_ ? Zone{} : local_zone();
     auto& cache = caches.for_format(id_);
-    if (!cache.filled || cache.second != second) {
-        cache.filled = true;
-        cache.second = second;
+    if (cache.filled && since >= cache.begin && since < cache.end && cache.zone == zone) {
+        return {cache.text.data(), cache.text.size()};
+    }
+    const auto second = floor_div(since, 1'000'000'000);
+    const auto nanos = static_cast<std::uint32_t>(since - second * 1'000'000'000);
+    if (!cache.filled || cache.second != second || cache.zone != zone) {
+        const auto t = static_cast<std::time_t>(second);
         if (utc_) {
-            gmtime_r(&second, &cache.tm);
+            gmtime_r(&t, &cache.tm);
         } else {
-            localtime_r(&second, &cache.tm);
+            localtime_r(&t, &cache.tm);
         }
         cache.calendar.clear();
         for (const auto& s : segments_) {
@@ -128,12 +185,27 @@ void DateFormat::write(std::chrono::system_clock::time_point time, std::string& 
             const auto n = strftime_l(buffer, sizeof buffer, format.c_str(), &cache.tm, c_locale());
             cache.calendar.emplace_back(n > 0 ? buffer + 1 : "", n > 0 ? n - 1 : 0);
         }
+        const auto offset = cache.tm.tm_gmtoff;
+        const auto minutes = (offset < 0 ? -offset : offset) / 60;
+        cache.offset = fmt::format("{}{:02}:{:02}", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+        cache.filled = true;
+        cache.second = second;
+        // As the lookup left it: the first lookup of a process sets the zone up.
+        cache.zone = utc_ ? Zone{} : local_zone();
     }
+    // An empty span at the ends of the clock's range, where the span's ends would not fit.
+    using limits = std::numeric_limits<std::int64_t>;
+    const auto tick = floor_div(since, unit_);
+    const bool fits = tick > limits::min() / unit_ && tick < limits::max() / unit_;
+    cache.begin = fits ? tick * unit_ : since;
+    cache.end = fits ? cache.begin + unit_ : since;
+    auto& text = cache.text;
+    text.clear();
     std::size_t next_calendar = 0;
     for (const auto& s : segments_) {
         switch (s.kind) {
             case Kind::calendar:
-                out += cache.calendar[next_calendar++];
+                add(text, cache.calendar[next_calendar++]);
                 break;
             case Kind::fraction: {
                 auto digits = s.digits;
@@ -144,21 +216,17 @@ void DateFormat::write(std::chrono::system_clock::time_point time, std::string& 
                     break;
                 }
                 if (s.point) {
-                    out += '.';
+                    text.push_back('.');
                 }
-                const auto value = digits == 3 ? nanos / 1'000'000 : digits == 6 ? nanos / 1'000 : nanos;
-                fmt::format_to(std::back_inserter(out), "{:0{}}", value, digits);
+                add_digits(text, digits == 3 ? nanos / 1'000'000 : digits == 6 ? nanos / 1'000 : nanos, digits);
                 break;
             }
-            case Kind::offset: {
-                const auto offset = cache.tm.tm_gmtoff;
-                const auto minutes = (offset < 0 ? -offset : offset) / 60;
-                fmt::format_to(std::back_inserter(out), "{}{:02}:{:02}", offset < 0 ? '-' : '+',
-                               minutes / 60, minutes % 60);
+            case Kind::offset:
+                add(text, cache.offset);
                 break;
-            }
         }
     }
+    return {text.data(), text.size()};
 }
 
 }  // namespace kelmo::logging

@@ -15,7 +15,10 @@ class DateFormat {
 public:
     DateFormat(std::string_view format, bool utc);
 
-    void write(std::chrono::system_clock::time_point time, std::string& out) const;
+    void write(std::chrono::system_clock::time_point time, std::string& out) const { out += text(time); }
+
+    // Valid until the thread's next use of this or another format.
+    std::string_view text(std::chrono::system_clock::time_point time) const;
 
 private:
     enum class Kind : std::uint8_t { calendar, fraction, offset };
@@ -28,6 +31,7 @@ private:
 
     std::vector<Segment> segments_;
     bool utc_;
+    std::int64_t unit_ = 1'000'000'000;  // nanoseconds in the finest fraction the text shows
     std::uint64_t id_;  // tells the per-thread cache which format it holds
 };
 

@@ -1,6 +1,9 @@
 #include "logging/engine.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -34,9 +37,13 @@ std::size_t depth(std::string_view name) {
     return n;
 }
 
+std::atomic<std::uint64_t> next_setup_id{1};
+
 }  // namespace
 
 struct Setup {
+    // Tells the per-thread lookups which setup they were made in.
+    std::uint64_t id = next_setup_id++;
     std::vector<Output> outputs;
     Resolved root;
     std::unordered_map<std::string, Resolved, NameHash, std::equal_to<>> loggers;
@@ -58,6 +65,44 @@ struct Setup {
         }
     }
 };
+
+namespace {
+
+// The last targets each thread looked up, so that a line's two lookups (whether it is wanted,
+// then its writing) and the next lines of the same module neither hash nor walk the "::" path.
+class Lookups {
+public:
+    const Resolved& find(const Setup& setup, std::string_view target) {
+        for (const auto& e : entries_) {
+            if (e.setup == setup.id && std::string_view(e.target, e.size) == target) {
+                return *e.resolved;
+            }
+        }
+        const auto& resolved = setup.find(target);
+        if (target.size() <= sizeof(Entry::target)) {
+            auto& e = entries_[next_++ % entries_.size()];
+            e.setup = setup.id;
+            std::memcpy(e.target, target.data(), target.size());
+            e.size = target.size();
+            e.resolved = &resolved;
+        }
+        return resolved;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t setup = 0;  // none has 0
+        char target[48];
+        std::size_t size = 0;
+        const Resolved* resolved = nullptr;
+    };
+    std::array<Entry, 4> entries_{};
+    std::size_t next_ = 0;
+};
+
+thread_local Lookups lookups;
+
+}  // namespace
 
 BuiltSetup build_setup(const Config& config, const OpenContext& context) {
     BuiltSetup built;
@@ -111,22 +156,30 @@ Engine::Engine(std::shared_ptr<const Setup> setup) { setup_.store(std::move(setu
 void Engine::replace(std::shared_ptr<const Setup> setup) { setup_.store(std::move(setup)); }
 
 bool Engine::enabled(log::Level level, std::string_view target) const {
-    const auto* setup = setup_.get();
-    return passes(level, setup->find(target).level);
+    return passes(level, lookups.find(*setup_.get(), target).level);
 }
 
 void Engine::write(const log::Record& record) {
-    const auto* setup = setup_.get();
-    const auto& logger = setup->find(record.target);
+    const auto& logger = lookups.find(*setup_.get(), record.target);
     if (!passes(record.level, logger.level)) {
         return;
     }
+    // The last output is called last of all, so that the compiler can jump to it rather than
+    // keep this frame waiting on the system.
+    const Output* last = nullptr;
     for (const auto* output : logger.outputs) {
         const bool accepted = std::all_of(output->thresholds.begin(), output->thresholds.end(),
                                           [&](LevelFilter t) { return passes(record.level, t); });
-        if (accepted) {
-            output->appender->append(record);
+        if (!accepted) {
+            continue;
         }
+        if (last) {
+            last->appender->append(record);
+        }
+        last = output;
+    }
+    if (last) {
+        last->appender->append(record);
     }
 }
 

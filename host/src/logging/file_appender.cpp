@@ -1,5 +1,3 @@
-#include <mutex>
-
 #include "logging/appender.hpp"
 #include "logging/log_file.hpp"
 
@@ -14,14 +12,13 @@ public:
     void append(const log::Record& record) override {
         auto& line = line_buffer();
         encoder_.encode(record, false, line);
-        const std::lock_guard lock(mutex_);
+        // No lock: the system appends each line whole.
         file_.write(line);
     }
 
 private:
     LogFile file_;
     Encoder encoder_;
-    std::mutex mutex_;
 };
 
 }  // namespace

@@ -21,18 +21,6 @@ bool enabled(Level level, std::string_view target) {
     return b && b->enabled(level, target);
 }
 
-void write(Level level, std::string_view target, std::string_view message,
-           const std::source_location& where) {
-    auto* b = slot().get();
-    if (!b) {
-        return;
-    }
-    try {
-        b->write(Record{level, target, target, where.file_name(), where.line(),
-                        std::chrono::system_clock::now(), message});
-    } catch (...) {
-        // an output that fails must not take the caller down
-    }
-}
+Backend* current_backend() { return slot().get(); }
 
 }  // namespace kelmo::log

@@ -3,7 +3,6 @@
 // A call never fails and writes nothing until a backend (the engine) is installed.
 
 #include <chrono>
-#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <source_location>
@@ -41,18 +40,43 @@ std::shared_ptr<Backend> backend();
 // True when some output would take a record of this level and target.
 bool enabled(Level level, std::string_view target);
 
-// Writes a record whose message is already formatted; module path equals the target.
-void write(Level level, std::string_view target, std::string_view message,
-           const std::source_location& where);
+// The installed backend or null; valid at least until the thread's next call of it.
+Backend* current_backend();
+
+// Where a log call stands in the source.
+struct Place {
+    std::string_view file;
+    std::uint32_t line;
+};
+
+// Writes a record whose message is already formatted; module path equals the target. Inline,
+// as every frame between the caller and the file's write costs a mispredicted return once the
+// system call comes back.
+inline void write(Level level, std::string_view target, std::string_view message, Place where) {
+    auto* b = current_backend();
+    if (!b) {
+        return;
+    }
+    try {
+        b->write(Record{level, target, target, where.file, where.line, std::chrono::system_clock::now(), message});
+    } catch (...) {
+        // an output that fails must not take the caller down
+    }
+}
+
+inline void write(Level level, std::string_view target, std::string_view message,
+                  const std::source_location& where) {
+    write(level, target, message, Place{where.file_name(), where.line()});
+}
 
 template <typename... Args>
 struct Message {
     fmt::format_string<Args...> text;
-    std::source_location where;
+    Place where;  // measured when the call is compiled, not at every line
 
     template <typename S>
     consteval Message(const S& s, std::source_location loc = std::source_location::current())
-        : text(s), where(loc) {}
+        : text(s), where{loc.file_name(), loc.line()} {}
 };
 
 template <typename... Args>
@@ -63,7 +87,8 @@ void emit(Level level, std::string_view target, Message<std::type_identity_t<Arg
     }
     try {
         fmt::basic_memory_buffer<char, 512> text;
-        fmt::format_to(std::back_inserter(text), m.text, std::forward<Args>(args)...);
+        // Straight into the buffer, not through a copying iterator.
+        fmt::format_to(fmt::appender(text), m.text, std::forward<Args>(args)...);
         write(level, target, std::string_view(text.data(), text.size()), m.where);
     } catch (...) {
         // formatting or allocation failed: a log call never fails outward

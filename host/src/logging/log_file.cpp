@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "base/fd_io.hpp"
 
 namespace kelmo::logging {
 
@@ -39,7 +38,7 @@ std::expected<LogFile, std::string> LogFile::open(const std::filesystem::path& p
 }
 
 LogFile::LogFile(LogFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), modified_(other.modified_) {
+    : fd_(other.fd_), size_(other.size()), modified_(other.modified_) {
     other.fd_ = -1;
 }
 
@@ -49,7 +48,7 @@ LogFile& LogFile::operator=(LogFile&& other) noexcept {
             ::close(fd_);
         }
         fd_ = other.fd_;
-        size_ = other.size_;
+        size_.store(other.size(), std::memory_order_relaxed);
         modified_ = other.modified_;
         other.fd_ = -1;
     }
@@ -60,12 +59,6 @@ LogFile::~LogFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
-}
-
-bool LogFile::write(std::string_view line) {
-    const auto written = base::write_fully(fd_, line);
-    size_ += written;
-    return written == line.size();
 }
 
 }  // namespace kelmo::logging

@@ -1,6 +1,7 @@
 #pragma once
 // A line pattern ("[{d(%Y-%m-%d %H:%M:%S%.3f)} {h({l}):<5.5} {M}] {m}{n}") compiled once into
-// pieces. A formatter it does not know is written into the line as "{ERROR: ...}".
+// the steps that make a line. A formatter it does not know is written into the line as
+// "{ERROR: ...}".
 
 #include <memory>
 #include <string>

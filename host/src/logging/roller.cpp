@@ -19,13 +19,16 @@ std::filesystem::path archive(const FixedWindowRoller& r, std::uint32_t index) {
     return name;
 }
 
-// A rename that also works across file systems.
+// A rename that also works across file systems. A file in the way is deleted first rather than
+// replaced by the rename: ext4 writes out a file that replaces another by rename, in the rename
+// itself, which would cost the logging thread the writing of a whole archive at every roll.
 std::expected<void, std::string> move_file(const std::filesystem::path& from,
                                            const std::filesystem::path& to) {
     std::error_code ec;
     if (to.has_parent_path()) {
         std::filesystem::create_directories(to.parent_path(), ec);
     }
+    std::filesystem::remove(to, ec);
     std::filesystem::rename(from, to, ec);
     if (ec == std::errc::cross_device_link) {
         ec.clear();

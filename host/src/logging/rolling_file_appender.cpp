@@ -1,13 +1,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 #include "logging/appender.hpp"
 #include "logging/log_file.hpp"
 #include "logging/roller.hpp"
 #include "logging/time_trigger.hpp"
+#include "logging/writer_first_mutex.hpp"
 
 namespace kelmo::logging {
 
@@ -15,16 +18,24 @@ namespace {
 
 using time_point = std::chrono::system_clock::time_point;
 
+// A size trigger's limit; no limit under another trigger.
+std::uint64_t size_limit(const Trigger& trigger) {
+    const auto* size = std::get_if<SizeTrigger>(&trigger);
+    return size ? size->limit : std::numeric_limits<std::uint64_t>::max();
+}
+
 class RollingFileAppender final : public Appender {
 public:
     RollingFileAppender(const RollingFileAppenderConfig& config, LogFile file, Encoder encoder,
                         Clock clock)
-        : path_(config.path),
+        : file_(std::move(file)),
+          limit_(size_limit(config.trigger)),
+          timed_(std::holds_alternative<TimeTrigger>(config.trigger)),
+          encoder_(std::move(encoder)),
+          path_(config.path),
           trigger_(config.trigger),
           roller_(config.roller),
-          clock_(std::move(clock)),
-          file_(std::move(file)),
-          encoder_(std::move(encoder)) {
+          clock_(std::move(clock)) {
         if (const auto* time = std::get_if<TimeTrigger>(&trigger_)) {
             // A file last written in a period that has ended is rolled by the first line, as if
             // the program had been running all along.
@@ -34,11 +45,37 @@ public:
     }
 
     // A time roll comes before the line, which belongs to the new period; a size roll after
-    // it, so that the line which crosses the limit is archived with the rest.
+    // it, so that the line which crosses the limit is archived with the rest. Lines share the
+    // file, since the system appends each whole; a roll, and the reopening after it, have it
+    // alone.
     void append(const log::Record& record) override {
         auto& line = line_buffer();
         encoder_.encode(record, false, line);
-        const std::lock_guard lock(mutex_);
+        bool written = false;
+        {
+            const std::shared_lock sharing(mutex_);
+            if (file_ && !time_roll_due()) {
+                if (file_->write(line) <= limit_) {
+                    return;
+                }
+                written = true;
+            }
+        }
+        const std::lock_guard alone(mutex_);
+        if (!written && !write_alone(line)) {
+            return;
+        }
+        // Another thread may have rolled meanwhile, or followed this line into the file.
+        if (size_passed()) {
+            roll_now();
+        }
+    }
+
+private:
+    bool time_roll_due() const { return timed_ && clock_() >= next_roll_; }
+
+    // False when the file cannot be reopened, and the line is lost.
+    bool write_alone(std::string_view line) {
         if (const auto* time = std::get_if<TimeTrigger>(&trigger_)) {
             if (const auto now = clock_(); now >= next_roll_) {
                 next_roll_ = next_roll(*time, now);
@@ -51,17 +88,16 @@ public:
         if (!file_) {
             auto reopened = LogFile::open(path_, true);
             if (!reopened) {
-                return;
+                return false;
             }
             file_ = std::move(*reopened);
         }
         file_->write(line);
-        if (const auto* size = std::get_if<SizeTrigger>(&trigger_); size && file_->size() > size->limit) {
-            roll_now();
-        }
+        return true;
     }
 
-private:
+    bool size_passed() const { return file_ && file_->size() > limit_; }
+
     void roll_now() {
         file_.reset();
         if (auto rolled = roll(roller_, path_); !rolled) {
@@ -69,14 +105,17 @@ private:
         }
     }
 
+    // What every line reads comes first, side by side.
+    WriterFirstMutex mutex_;
+    std::optional<LogFile> file_;  // empty after a roll until the next line
+    std::uint64_t limit_;          // the size trigger's, else none
+    bool timed_;                   // a time trigger
+    Encoder encoder_;
     std::filesystem::path path_;
     Trigger trigger_;
     Roller roller_;
     Clock clock_;
     time_point next_roll_ = time_point::max();
-    std::optional<LogFile> file_;  // empty after a roll until the next line
-    Encoder encoder_;
-    std::mutex mutex_;
 };
 
 // Before the file is opened, so that `append: false` cannot empty what is to be archived.

@@ -3,6 +3,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace kelmo::logging {
 
 int current_thread_id() {
@@ -10,13 +12,20 @@ int current_thread_id() {
     return id;
 }
 
-void append_thread_name(std::string& out) {
-    char name[17] = {};
-    if (prctl(PR_GET_NAME, name, 0, 0, 0) == 0 && name[0] != '\0') {
-        out += name;
-    } else {
-        out += "unnamed";
-    }
+std::string_view current_thread_name() {
+    struct Name {
+        char text[17] = {};
+        std::size_t size = 0;
+    };
+    thread_local const Name name = [] {
+        Name n;
+        if (prctl(PR_GET_NAME, n.text, 0, 0, 0) != 0 || n.text[0] == '\0') {
+            std::strcpy(n.text, "unnamed");
+        }
+        n.size = std::strlen(n.text);
+        return n;
+    }();
+    return {name.text, name.size};
 }
 
 }  // namespace kelmo::logging

@@ -68,11 +68,13 @@ TEST(Assets, HoldExactlyTheFilesOfTheBuildOutput) {
     EXPECT_EQ(keys, files);
 }
 
-// Also where Brotli gains nothing (the PNG pictures, the web fonts) the entry is a stream.
+// Also where Brotli gains nothing (the PNG pictures, the web fonts) the entry is a stream; the
+// table gives the size it decodes to, which the framework decodes into at once.
 TEST(Assets, EveryEntryDecompressesToItsFile) {
     for (const auto& entry : kelmo::embedded::assets()) {
         const fs::path file = dist / fs::path(entry.key).relative_path();
         const std::string bytes = read_file(file);
+        EXPECT_EQ(entry.unpacked_size, bytes.size()) << entry.key;
         auto decoded = decode(entry, bytes.size());
         ASSERT_TRUE(decoded) << entry.key << " is not one whole Brotli stream";
         EXPECT_TRUE(*decoded == bytes) << entry.key << " decodes to other bytes";

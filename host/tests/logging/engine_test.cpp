@@ -77,6 +77,38 @@ TEST(Engine, DeepestConfiguredLoggerDecidesTheLevel) {
     EXPECT_EQ(read_file(dir / "out.log"), expected);
 }
 
+TEST(Engine, EachSetupAnswersForItsOwnTargetsOnTheSameThread) {
+    auto setup = [](std::string_view foo_level) {
+        const auto config = read_config(fmt::format("root:\n  level: info\nloggers:\n  foo:\n    level: {}\n", foo_level));
+        EXPECT_TRUE(config) << config.error();
+        return build_setup(*config).setup;
+    };
+    const auto quiet = setup("warn");
+    const auto loud = setup("trace");
+    // more targets than a thread remembers, one longer than it remembers by name
+    const std::string targets[] = {"foo", "foo::a", "foo::b", "foo::c", "bar", "foo::" + std::string(60, 'd')};
+    auto check = [](const Engine& engine, const std::string& target, bool foo_loud) {
+        const bool foo = target != "bar";
+        EXPECT_EQ(engine.enabled(log::Level::info, target), !foo || foo_loud) << target;
+        EXPECT_EQ(engine.enabled(log::Level::debug, target), foo && foo_loud) << target;
+    };
+    Engine a(quiet);
+    Engine b(loud);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const auto& target : targets) {
+            check(a, target, false);
+            check(b, target, true);
+        }
+    }
+    // a setup swapped in answers at once, on a thread that asked the old one
+    for (const auto& target : targets) {
+        a.replace(loud);
+        check(a, target, true);
+        a.replace(quiet);
+        check(a, target, false);
+    }
+}
+
 TEST(Engine, AdditivityAndThresholds) {
     TempFolder dir;
     auto engine = engine_for("appenders:\n" + file_appender("a", dir / "a.log") +

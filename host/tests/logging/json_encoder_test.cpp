@@ -56,5 +56,32 @@ TEST(JsonEncoder, OneObjectPerLineWithEveryField) {
     EXPECT_NE(line.find(R"("message":"say \"hi\"\\ \n\t\u0001 中 )"), std::string::npos) << line;
 }
 
+TEST(JsonEncoder, EscapesAndRepairsWhereverTheCharacterStands) {
+    struct Special {
+        std::string text;
+        std::string parsed;  // what the line's reader gets back
+        std::string written;
+    };
+    const Special specials[] = {
+        {"\"", "\"", R"(\")"},       {"\\", "\\", R"(\\)"},       {"\x1f", "\x1f", R"(\u001f)"},
+        {"\n", "\n", R"(\n)"},       {"\x7f", "\x7f", "\x7f"},      {"中", "中", "中"},
+        {"\xff", "\xef\xbf\xbd", "\xef\xbf\xbd"}, {"\xe4\xb8", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+    };
+    for (const auto& s : specials) {
+        for (std::size_t before = 0; before < 18; ++before) {
+            const std::string message = std::string(before, 'a') + s.text + std::string(17 - before, 'b');
+            std::string line;
+            Encoder(JsonEncoder{}).encode(
+                log::Record{log::Level::info, "t", "t", "f.cpp", 1, std::chrono::system_clock::now(), message},
+                false, line);
+            const auto context = fmt::format("{:?} after {} bytes", s.text, before);
+            const auto written = R"("message":")" + std::string(before, 'a') + s.written + std::string(17 - before, 'b') + '"';
+            EXPECT_NE(line.find(written), std::string::npos) << context << ": " << line;
+            EXPECT_EQ(nlohmann::json::parse(line)["message"], std::string(before, 'a') + s.parsed + std::string(17 - before, 'b'))
+                << context;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelmo::logging

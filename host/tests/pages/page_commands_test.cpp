@@ -108,7 +108,8 @@ protected:
         path_before_ = std::getenv("PATH");
         setenv("PATH", ((root_ / "bin").string() + ":" + path_before_).c_str(), 1);
         page_ = brotli(test_page);
-        entries_[0] = {"/index.html", reinterpret_cast<const unsigned char*>(page_.data()), page_.size()};
+        entries_[0] = {"/index.html", reinterpret_cast<const unsigned char*>(page_.data()), page_.size(),
+                       test_page.size()};
     }
     void TearDown() override {
         for (auto& window : windows_) {

@@ -117,7 +117,8 @@ protected:
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         page_ = brotli(listening_page);
-        entries_[0] = {"/index.html", reinterpret_cast<const unsigned char*>(page_.data()), page_.size()};
+        entries_[0] = {"/index.html", reinterpret_cast<const unsigned char*>(page_.data()), page_.size(),
+                       listening_page.size()};
     }
     void TearDown() override {
         for (const char* label : {"main", "other"}) {

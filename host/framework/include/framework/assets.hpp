@@ -15,6 +15,7 @@ struct AssetEntry {
     std::string_view key;  // "/index.html"
     const unsigned char* data;
     std::size_t size;
+    std::size_t unpacked_size;  // the file's own size, which the stream decodes to
 };
 
 class AssetSet {
@@ -26,6 +27,7 @@ public:
     const AssetEntry* find(std::string_view path) const;
     std::span<const AssetEntry> entries() const { return entries_; }
 
+    // The file, or an error when the stream is broken or does not decode to unpacked_size bytes.
     static std::expected<std::string, Error> decompress(const AssetEntry& entry);
 
 private:

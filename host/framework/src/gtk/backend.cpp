@@ -12,18 +12,27 @@
 namespace framework::gtk {
 namespace {
 
-void finish(WebKitURISchemeRequest* request, int status, std::string_view type, std::string body,
-            const std::optional<std::string>& csp) {
-    auto* bytes = g_bytes_new(body.data(), body.size());
+// The response reads the body where it lies; the bytes hold a reference to it until WebKit is
+// done with them.
+GBytes* shared_bytes(AssetBody body) {
+    auto* owner = new AssetBody(std::move(body));
+    return g_bytes_new_with_free_func((*owner)->data(), (*owner)->size(),
+                                      [](gpointer data) { delete static_cast<AssetBody*>(data); }, owner);
+}
+
+void finish(WebKitURISchemeRequest* request, const AssetAnswer& answer) {
+    const auto size = static_cast<gint64>(answer.body->size());
+    auto* bytes = shared_bytes(answer.body);
     auto* stream = g_memory_input_stream_new_from_bytes(bytes);
-    auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
-    webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
+    auto* response = webkit_uri_scheme_response_new(stream, size);
+    const std::string type(answer.type);
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
     // Pages read the type from the headers too; the response takes the headers over.
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", std::string(type).c_str());
-    if (csp) {
-        soup_message_headers_append(headers, "Content-Security-Policy", csp->c_str());
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    if (answer.csp) {
+        soup_message_headers_append(headers, "Content-Security-Policy", answer.csp->c_str());
     }
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -34,14 +43,13 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view type, 
 
 // Serves the entry whose key is the address's path, decompressed.
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& app = *static_cast<const detail::AppCore*>(data);
+    auto& app = *static_cast<detail::AppCore*>(data);
     // The keys are file names as they are; the address carries them percent-encoded.
     const char* raw = webkit_uri_scheme_request_get_path(request);
     gchar* decoded = g_uri_unescape_string(raw, nullptr);
     std::string path = decoded ? decoded : raw;
     g_free(decoded);
-    auto answer = answer_asset(app.assets, app.config.security.csp, std::move(path));
-    finish(request, answer.status, answer.type, std::move(answer.body), answer.csp);
+    finish(request, answer_asset(app.assets, app.decoded_assets, app.config.security.csp, std::move(path)));
 }
 
 // Serves the asset set under the configured scheme and keeps the web views' data under the local

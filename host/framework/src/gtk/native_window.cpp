@@ -94,9 +94,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         return TRUE;
     }
     char* text = jsc_value_to_string(value);
-    std::string message(text);
+    detail::receive_page_message(core, text, std::move(answer));
     g_free(text);
-    detail::receive_page_message(core, message, std::move(answer));
     return TRUE;
 }
 
