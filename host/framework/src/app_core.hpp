@@ -45,6 +45,7 @@ struct WindowBuilder::Options {
     bool maximized = false;
     bool minimizable = true;
     bool maximizable = true;
+    std::optional<Color> background;
 };
 
 }  // namespace framework
@@ -79,7 +80,7 @@ struct AppCore {
     std::vector<std::shared_ptr<WindowCore>> windows;  // open windows, oldest first
 
     bool serving = false;  // main thread: false until the set-up hook has returned
-    std::vector<std::function<void()>> held_calls;  // main thread: calls that came before
+    std::vector<std::function<void()>> held_calls;  // main thread: calls and events that came before
     bool running = false;  // main thread: App::run's loop is on
 
     std::weak_ptr<AppCore> self;
@@ -97,6 +98,10 @@ struct WindowCore {
     bool host_load = false;         // the next navigation is the framework's own
     Size last_size;
 };
+
+// Main thread: runs fn at once when the set-up hook has returned, else once it has. Page calls
+// and the events of the application's handlers wait for the hook alike.
+void serve_or_hold(AppCore& app, std::function<void()> fn);
 
 // The address a window opens for url: asset-set paths become <scheme>://<host>/<path>.
 std::string resolve_window_url(const AppConfig& config, std::string_view url);

@@ -1,5 +1,6 @@
 #include <framework/application.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -44,8 +45,10 @@ void create_tray(detail::AppCore& app, const std::optional<TrayMenu>& menu, std:
     app.tray = app.backend->create_tray(icon, menu.value_or(TrayMenu{}), menu_on_left, [weak](const TrayEvent& event) {
         auto a = weak.lock();
         if (a && a->on_tray) {
-            AppHandle handle(a);
-            run_guarded([&] { a->on_tray(handle, event); });
+            detail::serve_or_hold(*a, [a, event] {
+                AppHandle handle(a);
+                run_guarded([&] { a->on_tray(handle, event); });
+            });
         }
     });
 }
@@ -125,6 +128,7 @@ std::expected<App, Error> Builder::build(Context context) {
     core->backend = std::move(*backend);
 
     AppHandle handle(core);
+    std::vector<Window> shown;
     for (const auto& w : core->config.windows) {
         auto builder = handle.window_builder(w.label, w.url);
         builder.inner_size(w.width, w.height)
@@ -140,10 +144,24 @@ std::expected<App, Error> Builder::build(Context context) {
         if (w.title) {
             builder.title(*w.title);
         }
-        if (auto built = builder.build(); !built) {
+        if (w.background_color) {
+            builder.background_color(*w.background_color);
+        }
+        auto built = builder.build();
+        if (!built) {
             return std::unexpected(Error{fmt::format("window {}: {}", w.label, built.error())});
         }
+        if (w.visible) {
+            shown.push_back(*built);
+        }
     }
+    // The configured windows reach the screen before the tray and the set-up hook are made,
+    // whose work would keep them off it. A desktop that never draws one holds them only so long.
+    platform::run_loop_until(
+        [&] {
+            return std::ranges::all_of(shown, [](const Window& w) { return !w.core()->native || w.core()->native->drawn(); });
+        },
+        std::chrono::seconds(2));
     create_tray(*core, parts_->tray, context.tray_icon);
 
     App app(handle);
@@ -159,6 +177,14 @@ std::expected<App, Error> Builder::build(Context context) {
         platform::defer_to_main(std::move(call));
     }
     return app;
+}
+
+void detail::serve_or_hold(AppCore& app, std::function<void()> fn) {
+    if (app.serving) {
+        fn();
+    } else {
+        app.held_calls.push_back(std::move(fn));
+    }
 }
 
 void App::run(RunEventHandler on_event) {

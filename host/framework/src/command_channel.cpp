@@ -128,11 +128,7 @@ void receive_page_message(const std::shared_ptr<WindowCore>& window, std::string
                 responder]() mutable {
         serve(app, window, std::move(command), std::move(args), std::move(route), std::move(responder));
     };
-    if (app->serving) {
-        run();
-    } else {
-        app->held_calls.emplace_back(std::move(run));
-    }
+    serve_or_hold(*app, std::move(run));
 }
 
 bool navigation_allowed(WindowCore& window, std::string_view target) {

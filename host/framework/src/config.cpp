@@ -1,6 +1,7 @@
 #include <framework/config.hpp>
 
 #include <algorithm>
+#include <cctype>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,17 @@ std::string required_text(const json& j, const char* key) {
     return it->get<std::string>();
 }
 
+Color read_color(const json& j) {
+    const auto text = j.get<std::string>();
+    const bool hex = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
+                     std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!hex) {
+        throw std::invalid_argument(fmt::format("\"{}\" is not a colour of the form #rrggbb or #rrggbbaa", text));
+    }
+    const auto byte = [&text](std::size_t at) { return static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16)); };
+    return {byte(1), byte(3), byte(5), text.size() == 9 ? byte(7) : std::uint8_t{255}};
+}
+
 WindowConfig read_window(const json& j) {
     WindowConfig w;
     w.label = required_text(j, "label");
@@ -50,6 +62,9 @@ WindowConfig read_window(const json& j) {
     read(j, "minimizable", w.minimizable);
     read(j, "maximizable", w.maximizable);
     read(j, "title", w.title);
+    if (auto it = j.find("backgroundColor"); it != j.end() && !it->is_null()) {
+        w.background_color = read_color(*it);
+    }
     return w;
 }
 

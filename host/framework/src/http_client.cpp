@@ -17,13 +17,10 @@
 #include <framework/failure.hpp>
 
 #include "ascii_lower.hpp"
+#include "curl_library.hpp"
 
 namespace framework::http {
 namespace {
-
-// Once as the program starts, before any thread: set up by the first request instead, it could
-// still be setting up the TLS library while the process ends and takes that down.
-const CURLcode curl_started [[maybe_unused]] = curl_global_init(CURL_GLOBAL_DEFAULT);
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -31,17 +28,20 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+// Transfers exist only once the library has loaded.
+const CurlLibrary& lib() { return *curl_library(); }
+
 struct Transfer {
     Request request;
     std::function<void(Outcome)> done;
-    CURL* curl = curl_easy_init();
+    CURL* curl = nullptr;
     curl_slist* headers = nullptr;
     Response response;
 
     Transfer(Request r, std::function<void(Outcome)> d) : request(std::move(r)), done(std::move(d)) {}
     ~Transfer() {
-        curl_easy_cleanup(curl);
-        curl_slist_free_all(headers);
+        lib().easy_cleanup(curl);
+        lib().slist_free_all(headers);
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -57,7 +57,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     transfer.response.body.append(data, size * count);
     if (transfer.request.on_piece) {
         long status = 0;
-        curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+        lib().easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200 && status <= 299) {
             transfer.request.on_piece(size * count, header_value(transfer.response.headers, "content-length"));
         }
@@ -82,45 +82,46 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }
 
 bool configure(Transfer& transfer) {
-    CURL* c = transfer.curl;
+    CURL* c = transfer.curl = lib().easy_init();
     if (c == nullptr) {
         return false;
     }
     const Request& request = transfer.request;
     for (const auto& [name, value] : request.headers) {
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        transfer.headers = curl_slist_append(transfer.headers, line.c_str());
+        transfer.headers = lib().slist_append(transfer.headers, line.c_str());
     }
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    if (request.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    const auto set = lib().easy_setopt;
+    set(c, CURLOPT_URL, request.url.c_str());
+    set(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.method == "HEAD") set(c, CURLOPT_NOBODY, 1L);
     if (request.body) {
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        set(c, CURLOPT_POSTFIELDS, request.body->data());
+        set(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, transfer.headers);
-    if (request.user_agent) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent->c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.max_redirects);
-    if (request.decompress) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    if (request.connect_timeout_seconds) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, *request.connect_timeout_seconds);
-    if (request.timeout_seconds) curl_easy_setopt(c, CURLOPT_TIMEOUT, *request.timeout_seconds);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+    set(c, CURLOPT_HTTPHEADER, transfer.headers);
+    if (request.user_agent) set(c, CURLOPT_USERAGENT, request.user_agent->c_str());
+    set(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(c, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
+    set(c, CURLOPT_MAXREDIRS, request.max_redirects);
+    if (request.decompress) set(c, CURLOPT_ACCEPT_ENCODING, "");
+    set(c, CURLOPT_NOSIGNAL, 1L);
+    if (request.connect_timeout_seconds) set(c, CURLOPT_CONNECTTIMEOUT, *request.connect_timeout_seconds);
+    if (request.timeout_seconds) set(c, CURLOPT_TIMEOUT, *request.timeout_seconds);
+    set(c, CURLOPT_WRITEFUNCTION, on_body);
+    set(c, CURLOPT_WRITEDATA, &transfer);
+    set(c, CURLOPT_HEADERFUNCTION, on_header);
+    set(c, CURLOPT_HEADERDATA, &transfer);
     return true;
 }
 
 void finish(std::unique_ptr<Transfer> transfer, CURLcode result) {
-    Outcome outcome = std::unexpected(Error{curl_easy_strerror(result)});
+    Outcome outcome = std::unexpected(Error{lib().easy_strerror(result)});
     if (result == CURLE_OK) {
-        curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &transfer->response.status);
+        lib().easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &transfer->response.status);
         char* location = nullptr;
-        if (curl_easy_getinfo(transfer->curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+        if (lib().easy_getinfo(transfer->curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
             transfer->response.redirect_to = location;
         }
         outcome = std::move(transfer->response);
@@ -132,7 +133,7 @@ void finish(std::unique_ptr<Transfer> transfer, CURLcode result) {
 // process never waits for a transfer.
 class IoThread {
 public:
-    IoThread() : multi_(curl_multi_init()) {
+    IoThread() : multi_(lib().multi_init()) {
         std::thread([this] {
             pthread_setname_np(pthread_self(), "fw-io");
             id_ = std::this_thread::get_id();
@@ -145,7 +146,7 @@ public:
             std::lock_guard lock(mutex_);
             incoming_.push_back(std::move(transfer));
         }
-        curl_multi_wakeup(multi_);
+        lib().multi_wakeup(multi_);
     }
 
     bool is_current() const { return std::this_thread::get_id() == id_.load(); }
@@ -160,7 +161,7 @@ private:
                 taken.swap(incoming_);
             }
             for (auto& transfer : taken) {
-                if (!configure(*transfer) || curl_multi_add_handle(multi_, transfer->curl) != CURLM_OK) {
+                if (!configure(*transfer) || lib().multi_add_handle(multi_, transfer->curl) != CURLM_OK) {
                     finish(std::move(transfer), CURLE_FAILED_INIT);
                     continue;
                 }
@@ -168,19 +169,19 @@ private:
                 running.emplace(key, std::move(transfer));
             }
             int active = 0;
-            curl_multi_perform(multi_, &active);
+            lib().multi_perform(multi_, &active);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            while (CURLMsg* message = lib().multi_info_read(multi_, &left)) {
                 if (message->msg != CURLMSG_DONE) {
                     continue;
                 }
                 CURL* easy = message->easy_handle;
                 const CURLcode result = message->data.result;
-                curl_multi_remove_handle(multi_, easy);
+                lib().multi_remove_handle(multi_, easy);
                 auto node = running.extract(easy);
                 finish(std::move(node.mapped()), result);
             }
-            curl_multi_poll(multi_, nullptr, 0, 60 * 1000, nullptr);
+            lib().multi_poll(multi_, nullptr, 0, 60 * 1000, nullptr);
         }
     }
 
@@ -198,6 +199,11 @@ IoThread& io_thread() {
 }  // namespace
 
 void send(Request request, std::function<void(Outcome)> done) {
+    if (const auto& curl = curl_library(); !curl) {
+        Outcome failed = std::unexpected(Error{fmt::format("the HTTP client could not start: {}", curl.error())});
+        run_guarded([&] { done(std::move(failed)); });
+        return;
+    }
     io_thread().add(std::make_unique<Transfer>(std::move(request), std::move(done)));
 }
 

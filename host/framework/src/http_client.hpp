@@ -43,6 +43,7 @@ using Outcome = std::expected<Response, Error>;
 
 // Any thread. Hands the request to the I/O thread and returns; done runs there once the exchange
 // has ended, with the answer or libcurl's description of why none came. on_piece runs there too.
+// When the client cannot start (libcurl missing), done runs at once on this thread.
 void send(Request request, std::function<void(Outcome)> done);
 
 // Sends and waits for the outcome: for threads that may wait, never the main or the I/O thread.

@@ -41,6 +41,8 @@ void post_after(std::chrono::milliseconds delay, std::function<void()> fn);
 void stop_accepting_posts();
 // Main thread: runs the loop until quit_loop.
 void run_loop();
+// Main thread: runs the loop until done() holds or limit has passed, whichever comes first.
+void run_loop_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
 void quit_loop();
 // Main thread: runs a loop of its own inside the running one until start's stop is called.
 void run_nested_loop(const std::function<void(std::function<void()> stop)>& start);
@@ -67,6 +69,8 @@ public:
 
     virtual bool is_visible() const = 0;
     virtual bool is_maximized() const = 0;
+    // True once the window has been drawn on the screen.
+    virtual bool drawn() const = 0;
     // The page's size: the window without its menu bar.
     virtual Size inner_size() const = 0;
     virtual std::string url() const = 0;

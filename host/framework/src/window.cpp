@@ -83,6 +83,12 @@ WindowEvent raise_window_event(AppCore& app, const std::shared_ptr<WindowCore>& 
     return event;
 }
 
+// An event that the handler only hears: it waits for the set-up hook.
+void tell_window_event(const std::shared_ptr<AppCore>& app, const std::shared_ptr<WindowCore>& window,
+                       WindowEvent event) {
+    detail::serve_or_hold(*app, [app, window, event] { raise_window_event(*app, window, event); });
+}
+
 }  // namespace
 
 Window::Window(std::shared_ptr<detail::WindowCore> core) : core_(std::move(core)) {}
@@ -226,6 +232,10 @@ WindowBuilder& WindowBuilder::maximized(bool on) {
     options_->maximized = on;
     return *this;
 }
+WindowBuilder& WindowBuilder::background_color(Color color) {
+    options_->background = color;
+    return *this;
+}
 WindowBuilder& WindowBuilder::minimizable(bool on) {
     options_->minimizable = on;
     return *this;
@@ -276,6 +286,15 @@ bool close_requested(const std::shared_ptr<WindowCore>& window) {
     if (!app) {
         return false;
     }
+    if (!app->serving) {
+        // The window stays until the request is asked again, once the set-up hook has returned.
+        app->held_calls.emplace_back([window] {
+            if (window->native && !close_requested(window)) {
+                window->native->destroy();
+            }
+        });
+        return true;
+    }
     auto event = raise_window_event(*app, window, CloseRequested{});
     return std::get<CloseRequested>(event).prevented;
 }
@@ -293,7 +312,7 @@ void window_destroyed(const std::shared_ptr<WindowCore>& window) {
         std::erase(app->windows, window);
         none_left = app->windows.empty();
     }
-    raise_window_event(*app, window, Destroyed{});
+    tell_window_event(app, window, Destroyed{});
     if (none_left && app->running) {
         if (app->on_run) {
             AppHandle handle(app);
@@ -309,7 +328,7 @@ void window_resized(const std::shared_ptr<WindowCore>& window, Size size) {
     }
     window->last_size = size;
     if (auto app = window->app.lock()) {
-        raise_window_event(*app, window, Resized{size});
+        tell_window_event(app, window, Resized{size});
         deliver_event(*app, window->label, "framework://resized", {{"width", size.width}, {"height", size.height}},
                       std::nullopt);
     }
@@ -317,15 +336,17 @@ void window_resized(const std::shared_ptr<WindowCore>& window, Size size) {
 
 void window_focused(const std::shared_ptr<WindowCore>& window, bool focused) {
     if (auto app = window->app.lock()) {
-        raise_window_event(*app, window, Focused{focused});
+        tell_window_event(app, window, Focused{focused});
     }
 }
 
 void menu_item_chosen(const std::shared_ptr<WindowCore>& window, const std::string& id) {
     auto app = window->app.lock();
     if (app && app->on_menu) {
-        Window handle(window);
-        run_guarded([&] { app->on_menu(handle, id); });
+        detail::serve_or_hold(*app, [app, window, id] {
+            Window handle(window);
+            run_guarded([&] { app->on_menu(handle, id); });
+        });
     }
 }
 

@@ -31,7 +31,9 @@ TEST(ParseConfig, RefusesBrokenTexts) {
     for (const char* text : {"", "[]", "{", R"({"version":"1","identifier":"i"})",
                              R"({"productName":"p","version":"1","identifier":""})",
                              R"({"productName":"p","version":"1","identifier":"i","windows":[{"label":"a","width":"wide"}]})",
-                             R"({"productName":"p","version":"1","identifier":"i","tray":{"menuOnLeftClick":"no"}})"}) {
+                             R"({"productName":"p","version":"1","identifier":"i","tray":{"menuOnLeftClick":"no"}})",
+                             R"({"productName":"p","version":"1","identifier":"i","windows":[{"label":"a","backgroundColor":"#12345"}]})",
+                             R"({"productName":"p","version":"1","identifier":"i","windows":[{"label":"a","backgroundColor":"blue"}]})"}) {
         auto config = parse_config(text);
         EXPECT_FALSE(config) << text;
         if (!config) {
@@ -48,6 +50,15 @@ TEST(ParseConfig, WindowsMayRefuseMinimisingAndMaximising) {
     EXPECT_TRUE(config->windows.at(0).maximizable);
     EXPECT_TRUE(config->windows.at(1).minimizable);
     EXPECT_FALSE(config->windows.at(1).maximizable);
+}
+
+TEST(ParseConfig, WindowBackgroundsAreHexColours) {
+    auto config = parse_config(R"({"productName":"p","version":"1","identifier":"i",
+        "windows":[{"label":"a","backgroundColor":"#1f5fBF"},{"label":"b","backgroundColor":"#00ff0080"},{"label":"c"}]})");
+    ASSERT_TRUE(config) << config.error().message;
+    EXPECT_EQ(config->windows.at(0).background_color, (Color{0x1f, 0x5f, 0xbf, 0xff}));
+    EXPECT_EQ(config->windows.at(1).background_color, (Color{0x00, 0xff, 0x00, 0x80}));
+    EXPECT_FALSE(config->windows.at(2).background_color);
 }
 
 // Keys the framework does not act on are passed over, whatever they hold.

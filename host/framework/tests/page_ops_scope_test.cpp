@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "http_client.hpp"
@@ -140,6 +143,23 @@ TEST(HttpClient, TransfersWaitSideBySideOnTheIoThread) {
     std::unique_lock again(mutex);
     ASSERT_TRUE(changed.wait_for(again, std::chrono::seconds(30), [&] { return quiet.has_value(); }));
     EXPECT_EQ(threads, (std::vector<std::string>{"fw-io", "fw-io"}));
+}
+
+// libcurl and its TLS library are loaded and set up by the first transfer, on whatever thread
+// asks, while the process may already be ending. Each run is a new process (the threadsafe style
+// runs the test program again), so the client is set up there for the first time.
+TEST(HttpClient, AProcessThatEndsWhileTheClientSetsUpEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int delay_us = 0; delay_us < 2000; delay_us += 100) {
+        EXPECT_EXIT(
+            {
+                std::thread([] { http::send({.url = "https://127.0.0.1:9/"}, [](http::Outcome) {}); }).detach();
+                std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "ended " << delay_us << " µs after the first transfer";
+    }
 }
 
 }  // namespace

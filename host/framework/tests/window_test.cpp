@@ -381,6 +381,74 @@ TEST_F(Building, ConfiguredWindowsExistBeforeTheSetUpHookAndCommandsWaitForIt) {
     EXPECT_EQ(motif_functions(native), GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE);
 }
 
+// The hook runs with the loop going: what the desktop sends meanwhile waits for the hook, and a
+// close request is asked once it has returned.
+TEST_F(Building, EventsBeforeTheSetUpHookHasReturnedReachTheHandlerAfterIt) {
+    auto config = this->config();
+    config.windows.push_back({.label = "splashscreen", .url = "./index.html", .width = 600, .height = 400});
+    bool hook_done = false;
+    std::vector<std::pair<std::string, bool>> heard;  // event, whether the hook had returned
+    Builder builder;
+    builder
+        .setup([&](App& app) -> std::expected<void, Error> {
+            auto* splash = gtk::native_window(*app.get_window("splashscreen"));
+            EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(splash)));
+            gtk_window_close(splash);
+            pump_for(std::chrono::milliseconds(300));
+            hook_done = true;
+            return {};
+        })
+        .on_window_event([&](Window&, WindowEvent& event) {
+            const char* name = std::holds_alternative<CloseRequested>(event) ? "close requested"
+                               : std::holds_alternative<Destroyed>(event)    ? "destroyed"
+                                                                             : nullptr;
+            if (name != nullptr) {
+                heard.emplace_back(name, hook_done);
+            }
+        });
+    auto app = build(builder, config);
+    EXPECT_TRUE(app.get_window("splashscreen"));
+    ASSERT_TRUE(pump_until([&] { return !app.get_window("splashscreen"); }));
+    pump_until([&] { return heard.size() == 2; });
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"close requested", true}, {"destroyed", true}}));
+}
+
+// What the X server shows at the middle of the window.
+std::optional<Color> middle_pixel(GtkWindow* window) {
+    GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkPixbuf* pixel = shown ? gdk_pixbuf_get_from_window(shown, gdk_window_get_width(shown) / 2,
+                                                          gdk_window_get_height(shown) / 2, 1, 1)
+                             : nullptr;
+    if (pixel == nullptr) {
+        return std::nullopt;
+    }
+    const guchar* rgb = gdk_pixbuf_read_pixels(pixel);
+    Color color{rgb[0], rgb[1], rgb[2], 255};
+    g_object_unref(pixel);
+    return color;
+}
+
+// The web view's first frame comes long after the window's: until then, and beneath a page with
+// no background of its own, the window shows its configured colour.
+TEST_F(Building, AConfiguredBackgroundIsOnTheScreenBeforeTheSetUpHookRuns) {
+    const Color blue{0x1f, 0x5f, 0xbf, 0xff};
+    assets_.add("/plain.html", "<!doctype html><html><body>plain</body></html>");
+    auto config = this->config();
+    config.windows.push_back(
+        {.label = "splashscreen", .url = "./plain.html", .width = 600, .height = 400, .background_color = blue});
+    std::optional<Color> before_hook;
+    Builder builder;
+    builder.setup([&](App& app) -> std::expected<void, Error> {
+        before_hook = middle_pixel(gtk::native_window(*app.get_window("splashscreen")));
+        return {};
+    });
+    auto app = build(builder, config);
+    EXPECT_EQ(before_hook, blue);
+    auto splash = app.get_window("splashscreen");
+    ASSERT_TRUE(splash && wait_loaded(*splash));
+    EXPECT_TRUE(pump_until([&] { return middle_pixel(gtk::native_window(*splash)) == blue; }));
+}
+
 TEST_F(Building, FailingSetUpHookFailsTheBuild) {
     Builder builder;
     builder.setup([](App&) -> std::expected<void, Error> { return std::unexpected(Error{"no main window"}); });

@@ -40,14 +40,24 @@ std::expected<framework::Window, framework::Error> build_main_window(framework::
         .build();
 }
 
-database::DataDirLookup data_dir_of(const framework::AppHandle& app) {
-    return [app]() -> std::optional<std::filesystem::path> {
-        auto dir = app.app_config_dir();
-        if (!dir) {
-            return std::nullopt;
+// Looked up on the main thread, where a platform without the folder stops the program.
+std::filesystem::path data_dir_of(const framework::AppHandle& app) {
+    auto dir = app.app_config_dir();
+    if (!dir) {
+        framework::fail("The app data directory should exist.");
+    }
+    return *dir;
+}
+
+// The database is opened on the start-up task's worker, ahead of the task's own first line.
+void open_database_then_start(const framework::AppHandle& app, const std::filesystem::path& data_dir,
+                              const framework::Window& splash, const framework::Window& main) {
+    framework::spawn([app, data_dir, splash, main] {
+        if (auto db = database::initialize_database([&data_dir] { return data_dir; })) {
+            states::store_connection(app.state<states::AppState>(), std::move(*db));
         }
-        return *dir;
-    };
+        setup_task(app, splash, main);
+    });
 }
 
 }  // namespace
@@ -70,11 +80,7 @@ std::expected<void, framework::Error> setup_hook(framework::App& app) {
         log::debug(target, "main window url: {}", address_of(*main));
     }
 
-    if (auto db = database::initialize_database(data_dir_of(app.handle()))) {
-        states::store_connection(app.state<states::AppState>(), std::move(*db));
-    }
-
-    framework::spawn([handle = app.handle(), splash = *splash, main = *main] { setup_task(handle, splash, main); });
+    open_database_then_start(app.handle(), data_dir_of(app.handle()), *splash, *main);
     return {};
 }
 

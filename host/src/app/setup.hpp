@@ -11,8 +11,9 @@
 
 namespace kelmo::app::setup {
 
-// Main thread, once, before the event loop runs. Builds the hidden main window, opens the
-// database and starts the start-up task; a main window that cannot be built ends the build.
+// Main thread, once, inside the build. Builds the hidden main window and starts the task that
+// opens the database and then runs the start-up task; a main window that cannot be built ends
+// the build.
 std::expected<void, framework::Error> setup_hook(framework::App& app);
 
 void stepup_tray_task();

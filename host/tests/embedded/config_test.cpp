@@ -34,6 +34,8 @@ TEST(ParseConfig, EmbeddedConfigurationHoldsTheProductAndSplashWindow) {
     EXPECT_TRUE(splash.minimizable);
     EXPECT_TRUE(splash.maximizable);
     EXPECT_FALSE(splash.title);
+    // The splash page's blue, shown before the page has drawn.
+    EXPECT_EQ(splash.background_color, (framework::Color{0x1f, 0x5f, 0xbf, 0xff}));
 }
 
 TEST(ParseConfig, EmbeddedConfigurationHoldsScopesSecurityTrayAndUpdater) {

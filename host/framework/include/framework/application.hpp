@@ -49,8 +49,9 @@ public:
     Builder(Builder&&) noexcept;
     Builder& operator=(Builder&&) noexcept;
 
-    // Runs once on the main thread after the configured windows exist and before any page
-    // command is served; an error makes build() fail.
+    // Runs once on the main thread inside build(), once the configured windows are on the screen
+    // and the tray exists. Page commands and the events of the handlers below wait until it has
+    // returned; an error makes build() fail.
     Builder& setup(SetupHook hook);
     // Keeps value for the life of the application, found again with AppHandle::state<T>().
     template <typename T>
@@ -63,7 +64,8 @@ public:
     Builder& tray(TrayMenu menu);
     Builder& on_tray_event(TrayEventHandler handler);
 
-    // Main thread only: creates the loop's windows and tray and runs the set-up hook.
+    // Main thread only: creates the configured windows, runs the loop until they are drawn,
+    // creates the tray and runs the set-up hook.
     std::expected<App, Error> build(Context context);
 
     struct Parts;

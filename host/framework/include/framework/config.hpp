@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <framework/color.hpp>
 #include <framework/error.hpp>
 
 namespace framework {
@@ -29,6 +30,7 @@ struct WindowConfig {
     bool minimizable = true;
     bool maximizable = true;
     std::optional<std::string> title;
+    std::optional<Color> background_color;  // "#rrggbb" or "#rrggbbaa" in the text
 };
 
 // A named program that pages may run through the shell group.

@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include <framework/color.hpp>
 #include <framework/error.hpp>
 
 namespace framework {
@@ -89,6 +90,9 @@ public:
     WindowBuilder& always_on_top(bool on);
     WindowBuilder& focused(bool on);
     WindowBuilder& maximized(bool on);
+    // What the window shows until its page has drawn, from its first frame on, and beneath a
+    // page that draws no background of its own.
+    WindowBuilder& background_color(Color color);
     // Whether the window manager offers to minimise or maximise the window; honoured by X11
     // window managers that read the Motif hints, not on Wayland.
     WindowBuilder& minimizable(bool on);

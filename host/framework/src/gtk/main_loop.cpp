@@ -103,6 +103,24 @@ void run_loop() {
     gtk_main();
 }
 
+void run_loop_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    FRAMEWORK_ASSERT_MAIN_THREAD();
+    bool expired = false;
+    const guint timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(limit.count()),
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired, nullptr);
+    while (!done() && !expired) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    if (!expired) {
+        g_source_remove(timer);
+    }
+}
+
 void quit_loop() {
     FRAMEWORK_ASSERT_MAIN_THREAD();
     gtk_main_quit();

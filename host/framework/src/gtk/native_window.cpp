@@ -99,6 +99,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
 }
 
+gboolean on_first_draw(GtkWidget* widget, cairo_t*, gpointer native) {
+    static_cast<GtkNativeWindow*>(native)->first_frame_drawn = true;
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(on_first_draw), native);
+    return FALSE;
+}
+
 // X11 window managers read the functions as the window's Motif hints; with GDK_FUNC_ALL the
 // functions named are the ones taken away.
 void on_realize(GtkWidget* widget, gpointer removed) {
@@ -126,6 +132,21 @@ void set_icon(GtkWindow* window, std::span<const unsigned char> png) {
         gdk_pixbuf_loader_close(loader, nullptr);
     }
     g_object_unref(loader);
+}
+
+// The window's own background shows until the web view has a frame of the page; the web view's is
+// the page's base, beneath whatever the page draws.
+void set_background(const GtkNativeWindow& native, Color color) {
+    const GdkRGBA rgba{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
+    webkit_web_view_set_background_color(native.view, &rgba);
+    GtkCssProvider* css = gtk_css_provider_new();
+    gchar* text = gdk_rgba_to_string(&rgba);
+    const std::string rule = fmt::format("* {{ background-color: {}; }}", text);
+    g_free(text);
+    gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(native.window)), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
 }
 
 // The sizes are the page's: the menu bar comes on top, and the minimum bounds the web view.
@@ -261,12 +282,17 @@ std::unique_ptr<GtkNativeWindow> create_native_window(detail::AppCore& app, WebK
     }
     native->view = create_web_view(app, context, core);
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(native->view), TRUE, TRUE, 0);
+    if (o.background) {
+        set_background(*native, *o.background);
+    }
 
     connect(window, "delete-event", on_delete, core);
     connect(window, "destroy", on_destroy, core);
     connect(window, "configure-event", on_configure, core);
     connect(window, "focus-in-event", on_focus, core);
     connect(window, "focus-out-event", on_focus, core);
+    // The handler goes with its first call, or with the window before that.
+    g_signal_connect_after(window, "draw", G_CALLBACK(on_first_draw), native.get());
 
     gtk_widget_show_all(box);
     set_inner_sizes(*native, o);  // the menu bar's height is known once its items are shown

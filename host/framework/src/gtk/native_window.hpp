@@ -29,6 +29,7 @@ public:
     void destroy() override;
     bool is_visible() const override;
     bool is_maximized() const override;
+    bool drawn() const override { return first_frame_drawn; }
     Size inner_size() const override;
     std::string url() const override;
     std::optional<MenuHandle> menu() const override;
@@ -41,6 +42,7 @@ public:
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     std::shared_ptr<MenuBar> menu_bar;
+    bool first_frame_drawn = false;
     struct {
         guint button = 0;
         double x_root = 0, y_root = 0;

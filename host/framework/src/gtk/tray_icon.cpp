@@ -6,8 +6,11 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <unistd.h>
 
+#include <expected>
 #include <filesystem>
 #include <fstream>
+
+#include "loaded_library.hpp"
 
 namespace framework::gtk {
 
@@ -58,19 +61,46 @@ gboolean on_button_press(GtkStatusIcon* status_icon, GdkEventButton* event, gpoi
     return TRUE;
 }
 
+// The status-notifier library, loaded the first time an item is made: where an X11 tray takes
+// the icon, or no host runs, it and its menu exporter are never needed.
+struct StatusNotifier {
+    decltype(&::app_indicator_new) item_new;
+    decltype(&::app_indicator_set_menu) set_menu;
+    decltype(&::app_indicator_set_status) set_status;
+};
+
+const std::expected<StatusNotifier, Error>& status_notifier() {
+    static const auto loaded = []() -> std::expected<StatusNotifier, Error> {
+        constexpr const char* soname = "libayatana-appindicator3.so.1";
+        auto so = LoadedLibrary::open(soname);
+        if (!so) return std::unexpected(so.error());
+        StatusNotifier lib{};
+        if (!so->bind("app_indicator_new", lib.item_new) || !so->bind("app_indicator_set_menu", lib.set_menu) ||
+            !so->bind("app_indicator_set_status", lib.set_status)) {
+            return std::unexpected(Error{fmt::format("{} lacks a function the tray calls", soname)});
+        }
+        return lib;
+    }();
+    return loaded;
+}
+
 // The status-notifier item shows an image file; the icon's own bytes go to the runtime folder.
 void switch_to_status_notifier(TrayIcon& icon) {
+    const auto& lib = status_notifier();
+    if (!lib) {
+        log(LogLevel::warn, "no status-notifier item: {}; the tray keeps its X11 icon", lib.error());
+        return;
+    }
     const auto image = std::filesystem::path(g_get_user_runtime_dir()) / fmt::format("framework-tray-{}.png", getpid());
     std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(icon.png.data()),
                                                   static_cast<std::streamsize>(icon.png.size()));
     const bool have_image = !icon.png.empty() && std::filesystem::exists(image);
     if (have_image) icon.indicator_image = image.string();
-    AppIndicator* indicator =
-        app_indicator_new(fmt::format("framework-{}", getpid()).c_str(),
-                          have_image ? icon.indicator_image.c_str() : "application-x-executable",
-                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    app_indicator_set_menu(indicator, GTK_MENU(icon.menu));
-    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    AppIndicator* indicator = lib->item_new(fmt::format("framework-{}", getpid()).c_str(),
+                                            have_image ? icon.indicator_image.c_str() : "application-x-executable",
+                                            APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    lib->set_menu(indicator, GTK_MENU(icon.menu));
+    lib->set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     icon.indicator = G_OBJECT(indicator);
     gtk_status_icon_set_visible(icon.status_icon, FALSE);
 }
@@ -120,7 +150,7 @@ TrayIcon::~TrayIcon() {
     g_cancellable_cancel(probe);
     g_object_unref(probe);
     if (indicator) {
-        app_indicator_set_status(APP_INDICATOR(indicator), APP_INDICATOR_STATUS_PASSIVE);
+        status_notifier()->set_status(reinterpret_cast<AppIndicator*>(indicator), APP_INDICATOR_STATUS_PASSIVE);
         g_object_unref(indicator);
         std::error_code ec;
         if (!indicator_image.empty()) std::filesystem::remove(indicator_image, ec);

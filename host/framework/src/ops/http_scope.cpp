@@ -1,6 +1,7 @@
 #include "ops/http_scope.hpp"
 
 #include "ascii_lower.hpp"
+#include "curl_library.hpp"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -22,20 +23,23 @@ struct UrlParts {
 };
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curl_library()->url_cleanup(url); }
 };
 
 std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0) {
     char* text = nullptr;
-    if (curl_url_get(url, which, &text, flags) != CURLUE_OK) return std::nullopt;
+    if (curl_library()->url_get(url, which, &text, flags) != CURLUE_OK) return std::nullopt;
     std::string out(text);
-    curl_free(text);
+    curl_library()->free(text);
     return out;
 }
 
+// Read by libcurl's own parser, which the client then follows; without it nothing is in scope.
 std::optional<UrlParts> parse(std::string_view text) {
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto& curl = curl_library();
+    if (!curl) return std::nullopt;
+    std::unique_ptr<CURLU, UrlDeleter> url(curl->url());
+    if (!url || curl->url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) return std::nullopt;
     auto normalised = part(url.get(), CURLUPART_URL);
     auto scheme = part(url.get(), CURLUPART_SCHEME);
     auto host = part(url.get(), CURLUPART_HOST);
