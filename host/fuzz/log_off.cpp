@@ -10,6 +10,6 @@ std::shared_ptr<Backend> backend() { return nullptr; }
 
 bool enabled(Level, std::string_view) { return false; }
 
-void write(Level, std::string_view, std::string_view, const std::source_location&) {}
+Backend* current_backend() { return nullptr; }
 
 }  // namespace kelmo::log
