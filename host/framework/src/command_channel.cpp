@@ -93,6 +93,58 @@ void log_refusal(AppCore& app, const WindowCore& window, std::string_view reason
     }
 }
 
+struct PageCall {
+    std::string command;
+    json args;
+};
+
+// The interface writes every call as {"t":"<token>","cmd":<a JSON string>,"args":<JSON>}, in
+// this order and no other form: the envelope is read as text, only the arguments as a document.
+std::optional<PageCall> read_call(std::string_view text, std::string_view token) {
+    auto take = [&text](std::string_view part) {
+        if (!text.starts_with(part)) {
+            return false;
+        }
+        text.remove_prefix(part.size());
+        return true;
+    };
+    if (!take(R"({"t":")") || !take(token) || !take(R"(","cmd":)") || !text.starts_with('"')) {
+        return std::nullopt;
+    }
+    // The name's closing quote; an escaped name is left to the JSON reader.
+    std::size_t end = 1;
+    bool escaped = false;
+    for (; end < text.size() && text[end] != '"'; ++end) {
+        if (text[end] == '\\') {
+            escaped = true;
+            ++end;
+        }
+    }
+    if (end >= text.size()) {
+        return std::nullopt;
+    }
+    PageCall call;
+    if (escaped) {
+        auto name = json::parse(text.substr(0, end + 1), nullptr, false);
+        if (!name.is_string()) {
+            return std::nullopt;
+        }
+        call.command = name.get<std::string>();
+    } else {
+        call.command = text.substr(1, end - 1);
+    }
+    text.remove_prefix(end + 1);
+    if (!take(R"(,"args":)") || !text.ends_with('}')) {
+        return std::nullopt;
+    }
+    text.remove_suffix(1);
+    call.args = text == "{}" ? json::object() : json::parse(text, nullptr, false);
+    if (call.args.is_discarded()) {
+        return std::nullopt;
+    }
+    return call;
+}
+
 }  // namespace
 
 void receive_page_message(const std::shared_ptr<WindowCore>& window, std::string_view text,
@@ -107,15 +159,14 @@ void receive_page_message(const std::shared_ptr<WindowCore>& window, std::string
         reply(refusal_text(*over));
         return;
     }
-    json message = json::parse(text, nullptr, false);
-    if (!message.is_object() || !message.contains("t") || message["t"] != app->token || !message.contains("cmd") ||
-        !message["cmd"].is_string()) {
+    auto call = read_call(text, app->token);
+    if (!call) {
         // Not sent by the injected interface: a frame or script that was not given it.
         reply(refusal_text("call refused: not sent by the application's interface"));
         return;
     }
-    auto command = message["cmd"].get<std::string>();
-    json args = message.contains("args") ? std::move(message["args"]) : json::object();
+    auto command = std::move(call->command);
+    json args = std::move(call->args);
     auto responder = make_responder(command, std::move(reply));
 
     auto route = route_call(app->config, window->access, command);

@@ -23,7 +23,9 @@ struct Responder::State {
     }
 
     ~State() {
-        answer(std::unexpected(fmt::format("command {} ended without an answer", command)));
+        if (!answered.load()) {
+            answer(std::unexpected(fmt::format("command {} ended without an answer", command)));
+        }
     }
 };
 

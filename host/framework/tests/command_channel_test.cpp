@@ -69,6 +69,22 @@ TEST_F(CommandChannel, AssetPageCallsAreAnsweredExactlyOnce) {
     EXPECT_EQ(dropped.error, "command dropped ended without an answer");
 }
 
+// The channel reads a call's name out of the message's text itself, escapes and all.
+TEST_F(CommandChannel, NamesArriveAsTheyWereSent) {
+    auto app = echo_app();
+    auto window = open(app, "main", "./index.html");
+    struct Case {
+        const char* literal;  // as the page writes it
+        const char* name;
+    };
+    for (auto c : {Case{R"('plain')", "plain"}, Case{R"('say "hi"')", R"(say "hi")"},
+                   Case{R"('back\\slash')", R"(back\slash)"}, Case{R"('读取 配置')", "读取 配置"},
+                   Case{R"('tab\tand\nline\u00e9')", "tab\tand\nline\u00e9"}}) {
+        auto result = run_script(window, fmt::format("return await window.__FRAMEWORK__.invoke({}, {{k: [1]}})", c.literal));
+        EXPECT_EQ(result.error, fmt::format("command {} ended without an answer", c.name)) << c.literal;
+    }
+}
+
 TEST_F(CommandChannel, ScriptInterfaceKnowsItsWindowAndIsGlobal) {
     auto app = echo_app();
     auto window = open(app, "some_label", "./other.html");
