@@ -449,6 +449,37 @@ TEST_F(Building, AConfiguredBackgroundIsOnTheScreenBeforeTheSetUpHookRuns) {
     EXPECT_TRUE(pump_until([&] { return middle_pixel(gtk::native_window(*splash)) == blue; }));
 }
 
+// The icon follows each window's first frame: a configured window has it once built, a window
+// built hidden once it is shown.
+TEST_F(Building, EveryWindowGetsTheIconOnceDrawn) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 24);
+    gdk_pixbuf_fill(pixbuf, 0x3366ccff);
+    gchar* png = nullptr;
+    gsize png_size = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &png, &png_size, "png", nullptr, nullptr));
+    g_object_unref(pixbuf);
+    static std::vector<unsigned char> icon;  // the application keeps its icon's bytes for good
+    icon.assign(png, png + png_size);
+    g_free(png);
+    const auto icon_width = [](const Window& window) {
+        GdkPixbuf* set = gtk_window_get_icon(gtk::native_window(window));
+        return set ? gdk_pixbuf_get_width(set) : 0;
+    };
+
+    auto config = this->config();
+    config.windows.push_back({.label = "splashscreen", .url = "./index.html", .width = 300, .height = 200});
+    Builder builder;
+    auto built = builder.build(Context{config, assets_.set(), icon, {}});
+    ASSERT_TRUE(built);
+    apps_.push_back(*built);
+    EXPECT_EQ(icon_width(*built->get_window("splashscreen")), 24);
+
+    auto hidden = built->window_builder("later", "./index.html").visible(false).build();
+    ASSERT_TRUE(hidden);
+    ASSERT_TRUE(hidden->show());
+    EXPECT_TRUE(pump_until([&] { return icon_width(*hidden) == 24; }));
+}
+
 TEST_F(Building, FailingSetUpHookFailsTheBuild) {
     Builder builder;
     builder.setup([](App&) -> std::expected<void, Error> { return std::unexpected(Error{"no main window"}); });

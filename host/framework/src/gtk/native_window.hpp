@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <span>
 
 #include "app_core.hpp"
 
@@ -43,6 +44,7 @@ public:
     WebKitWebView* view = nullptr;
     std::shared_ptr<MenuBar> menu_bar;
     bool first_frame_drawn = false;
+    std::span<const unsigned char> icon;  // PNG, set once the first frame is drawn
     struct {
         guint button = 0;
         double x_root = 0, y_root = 0;

@@ -11,9 +11,8 @@
 #include <random>
 #include <system_error>
 
-#include <zip.h>
-
 #include "updater/texts.hpp"
+#include "updater/zip_library.hpp"
 
 namespace framework::updater {
 namespace {
@@ -80,11 +79,13 @@ std::expected<fs::path, Error> write_random_file(const fs::path& folder, std::st
     }
 }
 
+const ZipLibrary& lib() { return *zip_library(); }
+
 struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { lib().discard(archive); }
 };
 struct EntryCloser {
-    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+    void operator()(zip_file_t* entry) const { lib().fclose(entry); }
 };
 
 // An entry may not reach out of the folder it is extracted into.
@@ -101,9 +102,9 @@ bool stays_inside(const fs::path& name) {
 }
 
 std::expected<void, Error> extract_entry(zip_t* archive, zip_uint64_t index, const fs::path& folder) {
-    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    const char* raw = lib().get_name(archive, index, ZIP_FL_ENC_GUESS);
     if (raw == nullptr) {
-        return std::unexpected(api_error(zip_strerror(archive)));
+        return std::unexpected(api_error(lib().strerror(archive)));
     }
     const std::string name = raw;
     if (!stays_inside(name)) {
@@ -120,16 +121,16 @@ std::expected<void, Error> extract_entry(zip_t* archive, zip_uint64_t index, con
     if (ec) {
         return std::unexpected(system_error(ec.message()));
     }
-    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    std::unique_ptr<zip_file_t, EntryCloser> entry(lib().fopen_index(archive, index, 0));
     if (!entry) {
-        return std::unexpected(api_error(zip_strerror(archive)));
+        return std::unexpected(api_error(lib().strerror(archive)));
     }
     std::string content;
     std::array<char, 1 << 16> buffer;
     for (;;) {
-        const auto n = zip_fread(entry.get(), buffer.data(), buffer.size());
+        const auto n = lib().fread(entry.get(), buffer.data(), buffer.size());
         if (n < 0) {
-            return std::unexpected(api_error(zip_file_strerror(entry.get())));
+            return std::unexpected(api_error(lib().file_strerror(entry.get())));
         }
         if (n == 0) {
             break;
@@ -140,21 +141,24 @@ std::expected<void, Error> extract_entry(zip_t* archive, zip_uint64_t index, con
 }
 
 std::expected<void, Error> extract(std::string_view content, const fs::path& folder) {
+    if (const auto& zip = zip_library(); !zip) {
+        return std::unexpected(api_error(zip.error().message));
+    }
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(content.data(), content.size(), 0, &error);
-    zip_t* opened = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    lib().error_init(&error);
+    zip_source_t* source = lib().source_buffer_create(content.data(), content.size(), 0, &error);
+    zip_t* opened = source ? lib().open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (opened == nullptr) {
-        std::string description = zip_error_strerror(&error);
+        std::string description = lib().error_strerror(&error);
         if (source) {
-            zip_source_free(source);
+            lib().source_free(source);
         }
-        zip_error_fini(&error);
+        lib().error_fini(&error);
         return std::unexpected(api_error(description));
     }
-    zip_error_fini(&error);
+    lib().error_fini(&error);
     std::unique_ptr<zip_t, ArchiveCloser> archive(opened);
-    const auto count = zip_get_num_entries(archive.get(), 0);
+    const auto count = lib().get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         if (auto done = extract_entry(archive.get(), static_cast<zip_uint64_t>(i), folder); !done) {
             return done;
